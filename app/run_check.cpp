@@ -1,0 +1,52 @@
+#include "app/run_check.h"
+
+#include "app/check_target.h"
+#include "app/parse_command_line.h"
+#include "checks/installed_update.h"
+#include "checks/system_file_version.h"
+
+namespace syscheck {
+namespace {
+
+// Leaves the COM apartment when the update query is done, also when an
+// exception leaves it.
+class ComApartment {
+ public:
+  explicit ComApartment(Platform& platform) : platform_(platform) {}
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+  ~ComApartment() { platform_.CoUninitialize(); }
+
+ private:
+  Platform& platform_;
+};
+
+bool IsFileVersionTarget(const CheckTarget& target) {
+  return target.text[0] == u'D' && target.text[1] == u'L' &&
+         target.text[2] == u'L';
+}
+
+}  // namespace
+
+HRESULT RunCheck(std::int32_t count, WideChar* const* arguments,
+                 Platform& platform) {
+  CheckTarget target;  // written by the parser before anything reads it
+  SYSCHECK_RETURN_IF_FAILED(ParseCommandLine(count, arguments, target, platform));
+  if (IsFileVersionTarget(target)) {
+    return CheckSystemFileVersion(platform, arguments, count);
+  }
+  SYSCHECK_RETURN_IF_FAILED(platform.CoInitializeEx());
+  const ComApartment apartment(platform);
+  return QueryInstalledUpdate(platform, target.text);
+}
+
+HRESULT RunProcess(std::int32_t count, WideChar* const* arguments,
+                   Platform& platform) noexcept {
+  try {
+    return RunCheck(count, arguments, platform);
+  } catch (const ComStringAllocationFailure& failure) {
+    return failure.code();
+  }
+}
+
+}  // namespace syscheck

@@ -1,0 +1,64 @@
+#ifndef SYSCHECK_CHECKS_STORED_CREDENTIAL_H_
+#define SYSCHECK_CHECKS_STORED_CREDENTIAL_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace syscheck {
+
+// The one credential that "NPC" removes; the backslash and the asterisk are
+// part of the name, not a pattern.
+inline constexpr const WideChar* kStoredCredentialTarget = u"Ombrevale\\*";
+
+// CredEnumerateW's flag for all of the user's credentials; Windows' headers
+// as shipped with MinGW-w64 do not define it.
+inline constexpr std::uint32_t CRED_ENUMERATE_ALL_CREDENTIALS = 1;
+
+// The result of one enumeration of the credential store. The record owns the
+// array and frees it once: before the next enumeration, or when it ends.
+class CredentialSearch {
+ public:
+  CredentialSearch(Platform& platform, bool enumerate_all)
+      : platform_(platform), enumerate_all_(enumerate_all) {}
+  CredentialSearch(const CredentialSearch&) = delete;
+  CredentialSearch& operator=(const CredentialSearch&) = delete;
+  ~CredentialSearch() { Release(); }
+
+  bool enumerate_all() const { return enumerate_all_; }
+  std::uint32_t count() const { return count_; }
+  CredentialArray* credentials() const { return credentials_; }
+
+  // Element `index` (below count()) of the array held.
+  CredentialView At(std::uint32_t index) const {
+    return platform_.CredentialAt(credentials_, index);
+  }
+  // Frees the array held, if any.
+  void Release();
+  // Enumerates anew, after freeing what the last enumeration returned.
+  bool Enumerate();
+
+ private:
+  Platform& platform_;
+  CredentialArray* credentials_ = nullptr;
+  std::uint32_t count_ = 0;
+  bool enumerate_all_;
+};
+
+// True when the platform's major version is above 5, where CredEnumerateW
+// accepts CRED_ENUMERATE_ALL_CREDENTIALS; false also when it is unknown.
+bool SupportsEnumerateAll(Platform& platform);
+
+// Enumerates into `search` and returns the first credential whose target
+// name is exactly kStoredCredentialTarget. The view points into the
+// record's array and is valid while the record holds it.
+std::optional<CredentialView> FindStoredCredential(CredentialSearch& search);
+
+// Deletes the first stored credential named kStoredCredentialTarget, if
+// there is one. Silent: no outcome of the store is reported to the caller.
+void RemoveStoredCredential(Platform& platform);
+
+}  // namespace syscheck
+
+#endif  // SYSCHECK_CHECKS_STORED_CREDENTIAL_H_
