@@ -1,0 +1,115 @@
+#include "app/run_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checks/installed_update.h"
+#include "tests/unit/fake_platform.h"
+#include "tests/unit/test_support.h"
+
+namespace syscheck {
+namespace {
+
+using testing::ArgumentVector;
+using testing::FakePlatform;
+using ::testing::ElementsAre;
+
+TEST(RunCheckTest, RejectedLinesTouchNoPlatformStep) {
+  const std::vector<std::u16string> cases[] = {
+      {}, {u"KB"}, {u"KB", u"NPC"}, {u"KB123", u"NPC", u"extra"}, {u"DLL", u"x", u"1"}};
+  for (const std::vector<std::u16string>& c : cases) {
+    ArgumentVector arguments(c);
+    FakePlatform platform;
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_INVALIDARG);
+    EXPECT_TRUE(platform.calls.empty()) << c.size() << " arguments";
+  }
+}
+
+TEST(RunCheckTest, FileVersionFormNeverJoinsAnApartment) {
+  ArgumentVector arguments({u"DLL", u"kernel32.dll", u"(1.2.0.0,1.2.99.999)"});
+  FakePlatform platform;
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+  EXPECT_TRUE(platform.CallsStartingWith("Co").empty());
+  EXPECT_EQ(platform.calls.front(), "GetSystemDirectoryW 260");
+}
+
+TEST(RunCheckTest, FileVersionResultIsTheExitStatus) {
+  ArgumentVector arguments({u"DLL", u"kernel32.dll", u"(1.3.0.0,1.3.0.0)"});
+  FakePlatform platform;
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_FAIL);
+}
+
+TEST(RunCheckTest, UpdateFormRunsTheQueryInsideOneApartment) {
+  for (const HRESULT next_result :
+       {S_OK, WBEM_S_FALSE, WBEM_S_TIMEDOUT, static_cast<HRESULT>(0x80041003)}) {
+    SCOPED_TRACE(next_result);
+    ArgumentVector arguments({u"KB123"});
+    FakePlatform platform;
+    platform.next_result = next_result;
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), next_result);
+    EXPECT_EQ(platform.calls.front(), "CoInitializeEx");
+    EXPECT_EQ(platform.calls.back(), "CoUninitialize");
+    EXPECT_EQ(platform.CallsStartingWith("CoInitializeEx").size(), 1u);
+    EXPECT_EQ(platform.CallsStartingWith("CoUninitialize").size(), 1u);
+    EXPECT_EQ(platform.query_text,
+              u"SELECT * FROM Win32_QuickFixEngineering WHERE HotFixId=\"KB123\"");
+  }
+}
+
+TEST(RunCheckTest, FailingApartmentEndsTheRunWithItsCode) {
+  const HRESULT refused = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
+  ArgumentVector arguments({u"KB123", u"NPC"});
+  FakePlatform platform;
+  platform.co_initialize_result = refused;
+  platform.credentials = {{u"Ombrevale\\*", 1}};
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), refused);
+  // The credential was removed first; nothing of the query ran after.
+  EXPECT_THAT(platform.CallsFrom("CredDeleteW"),
+              ElementsAre("CredDeleteW Ombrevale\\* 1", "CredFree", "CoInitializeEx"));
+}
+
+TEST(RunCheckTest, ApartmentSuccessCodesLetTheQueryRun) {
+  ArgumentVector arguments({u"KB123"});
+  FakePlatform platform;
+  platform.co_initialize_result = S_FALSE;  // already joined on this thread
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+  EXPECT_EQ(platform.CallsStartingWith("CoUninitialize").size(), 1u);
+}
+
+TEST(RunCheckTest, CredentialRemovalPrecedesTheApartment) {
+  ArgumentVector arguments({u"KB123", u"NPC"});
+  FakePlatform platform;
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+  ASSERT_GE(platform.calls.size(), 3u);
+  EXPECT_THAT(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + 3),
+              ElementsAre("GetVersionExW", "CredEnumerateW 1", "CredFree"));
+  EXPECT_EQ(platform.calls[3], "CoInitializeEx");
+}
+
+TEST(RunCheckTest, OutOfMemoryLeavesTheApartmentOnceAndBecomesTheExitStatus) {
+  for (int failing_string = 1; failing_string <= 3; ++failing_string) {
+    SCOPED_TRACE(failing_string);
+    ArgumentVector arguments({u"KB123"});
+    {
+      FakePlatform platform;
+      platform.fail_string_number = failing_string;
+      EXPECT_THROW(RunCheck(arguments.count(), arguments.data(), platform),
+                   ComStringAllocationFailure);
+      EXPECT_EQ(platform.CallsStartingWith("CoUninitialize").size(), 1u);
+      EXPECT_EQ(platform.calls.back(), "CoUninitialize");
+    }
+    {
+      FakePlatform platform;
+      platform.fail_string_number = failing_string;
+      EXPECT_EQ(RunProcess(arguments.count(), arguments.data(), platform), E_OUTOFMEMORY);
+      EXPECT_EQ(platform.apartments_held, 0);
+      EXPECT_EQ(platform.strings_held, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace syscheck

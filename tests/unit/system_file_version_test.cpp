@@ -1,0 +1,180 @@
+#include "checks/system_file_version.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/fake_platform.h"
+#include "tests/unit/test_support.h"
+
+namespace syscheck {
+namespace {
+
+using testing::ArgumentVector;
+using testing::FakePlatform;
+using testing::Narrow;
+using ::testing::ElementsAre;
+
+// Runs the check on "DLL <file> <ranges...>", with the ranges already
+// stripped of their parentheses as the parser leaves them.
+HRESULT Check(FakePlatform& platform, const std::u16string& file,
+              const std::vector<std::u16string>& ranges) {
+  std::vector<std::u16string> all = {u"DLL", file};
+  all.insert(all.end(), ranges.begin(), ranges.end());
+  ArgumentVector arguments(all);
+  const HRESULT result = CheckSystemFileVersion(platform, arguments.data(), arguments.count());
+  EXPECT_TRUE(arguments.GuardsIntact());
+  return result;
+}
+
+TEST(CheckSystemFileVersionTest, AnswersByTheRanges) {
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> ranges;
+    HRESULT result;
+  };
+  // The fake file's version is 1.2.30.4.
+  const Case cases[] = {
+      {"holds", {u"1.2.0.0,1.2.99.999"}, S_OK},
+      {"misses", {u"1.2.31.0,1.2.99.999"}, E_FAIL},
+      {"no range", {}, E_FAIL},
+      {"second holds", {u"2.0.0.0,3.0.0.0", u"1.2.30.4,1.2.30.4"}, S_OK},
+      {"none holds", {u"2.0.0.0,3.0.0.0", u"0.0.0.0,1.1.99.99"}, E_FAIL},
+      {"first holds, then garbage", {u"0.0.0.0,9.9.99.9", u"", u"x"}, S_OK},
+      {"unreadable alone", {u""}, E_FAIL},
+      {"unreadable, then holds", {u"1.2.3,4.5.6", u"1.2.30.4,1.2.30.4"}, S_OK},
+      {"short bound, then holds", {u"1.2.3.4", u"0.0.0.0,65535.65535.65535.65535"}, S_OK},
+      {"eight components, no comma", {u"1.2.0.0.1.2.99.999"}, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform;
+    EXPECT_EQ(Check(platform, u"scfix.dll", c.ranges), c.result);
+    EXPECT_EQ(platform.buffers_held, 0);
+  }
+}
+
+TEST(CheckSystemFileVersionTest, MakesThePlatformStepsInOrder) {
+  FakePlatform platform;
+  platform.version_info_size = 1000;
+  EXPECT_EQ(Check(platform, u"scfix.dll", {u"1.2.0.0,1.2.99.999"}), S_OK);
+  // Room for size + 1 sixteen-bit units; the reported size is passed on.
+  EXPECT_THAT(platform.calls,
+              ElementsAre("GetSystemDirectoryW 260",
+                          "GetFileVersionInfoSizeW C:\\Windows\\system32\\scfix.dll",
+                          "AllocateVersionBuffer 2002",
+                          "GetFileVersionInfoW C:\\Windows\\system32\\scfix.dll 1000",
+                          "VerQueryValueW", "FreeVersionBuffer"));
+}
+
+TEST(CheckSystemFileVersionTest, FailedStepsEndTheCheck) {
+  struct Case {
+    const char* name;
+    void (*arrange)(FakePlatform&);
+    HRESULT result;
+    std::string last_call;  // the last platform call made
+  };
+  const Case cases[] = {
+      {"no system directory", [](FakePlatform& p) { p.system_directory.reset(); }, E_FAIL,
+       "GetSystemDirectoryW 260"},
+      {"allocation fails", [](FakePlatform& p) { p.allocation_fails = true; },
+       E_OUTOFMEMORY, "AllocateVersionBuffer 2002"},
+      {"no version information", [](FakePlatform& p) { p.get_info_fails = true; }, E_FAIL,
+       "FreeVersionBuffer"},
+      {"no root block", [](FakePlatform& p) { p.query_value_fails = true; }, E_FAIL,
+       "FreeVersionBuffer"},
+      {"root block one byte short", [](FakePlatform& p) { p.root_block.resize(51); },
+       E_FAIL, "FreeVersionBuffer"},
+      {"root block empty", [](FakePlatform& p) { p.root_block.clear(); }, E_FAIL,
+       "FreeVersionBuffer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform;
+    c.arrange(platform);
+    // The range would hold any version: no answer may come from it.
+    EXPECT_EQ(Check(platform, u"scfix.dll", {u"-1.-1.-1.-1,70000.70000.70000.70000"}),
+              c.result);
+    ASSERT_FALSE(platform.calls.empty());
+    EXPECT_EQ(platform.calls.back(), c.last_call);
+    EXPECT_EQ(platform.buffers_held, 0);
+    EXPECT_LE(platform.CallsStartingWith("FreeVersionBuffer").size(), 1u);
+  }
+}
+
+TEST(CheckSystemFileVersionTest, MissingFileReadsNoVersion) {
+  FakePlatform platform;
+  platform.version_info_size = 0;  // as Windows answers for a missing file
+  platform.get_info_fails = true;
+  EXPECT_EQ(Check(platform, u"missing.dll", {u"0.0.0.0,65535.65535.65535.65535"}), E_FAIL);
+  EXPECT_THAT(platform.CallsStartingWith("AllocateVersionBuffer"),
+              ElementsAre("AllocateVersionBuffer 2"));
+  EXPECT_EQ(platform.buffers_held, 0);
+}
+
+TEST(CheckSystemFileVersionTest, SizeNearTheTopDoesNotWrapTheAllocation) {
+  FakePlatform platform;
+  platform.version_info_size = 0xFFFFFFFFu;
+  // On a 32-bit build the true size cannot be had at all; on a 64-bit host
+  // the fake is asked for it whole, and refuses it.
+  platform.allocation_fails = true;
+  EXPECT_EQ(Check(platform, u"scfix.dll", {u"0.0.0.0,65535.65535.65535.65535"}),
+            E_OUTOFMEMORY);
+  EXPECT_THAT(platform.CallsStartingWith("AllocateVersionBuffer"),
+              ElementsAre("AllocateVersionBuffer 8589934592"));
+}
+
+TEST(CheckSystemFileVersionTest, PathsThatDoNotFitOpenNoFile) {
+  // "C:\Windows\system32" is 19 units; with the backslash, a name of 239
+  // units makes a path of exactly 259, the most that fits.
+  const std::u16string directory = u"C:\\Windows\\system32";
+  struct Case {
+    std::size_t name_length;
+    HRESULT result;
+  };
+  const Case cases[] = {{239, S_OK}, {240, E_FAIL}, {1000, E_FAIL}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name_length);
+    FakePlatform platform;
+    const std::u16string name(c.name_length, u'a');
+    EXPECT_EQ(Check(platform, name, {u"0.0.0.0,65535.65535.65535.65535"}), c.result);
+    if (c.result == S_OK) {
+      ASSERT_EQ(platform.opened_paths.size(), 2u);
+      EXPECT_EQ(platform.opened_paths[0], directory + u"\\" + name);
+      EXPECT_EQ(platform.opened_paths[0].size(), 259u);
+    } else {
+      EXPECT_TRUE(platform.opened_paths.empty()) << "a cut path names another file";
+      EXPECT_EQ(platform.calls.back(), "GetSystemDirectoryW 260");
+    }
+  }
+}
+
+TEST(CheckSystemFileVersionTest, NameIsAppendedUnchanged) {
+  FakePlatform platform;
+  EXPECT_EQ(Check(platform, u"..\\system32\\scfix.dll", {u"1.2.30.4,1.2.30.4"}), S_OK);
+  ASSERT_FALSE(platform.opened_paths.empty());
+  EXPECT_EQ(Narrow(platform.opened_paths[0]), "C:\\Windows\\system32\\..\\system32\\scfix.dll");
+}
+
+TEST(CheckSystemFileVersionTest, ReadsVersionPartsFromTheRootBlock) {
+  struct Case {
+    std::uint16_t major, minor, build, revision;
+    std::u16string range;
+  };
+  const Case cases[] = {
+      {65535, 0, 65535, 0, u"65535.0.65535.0,65535.0.65535.0"},
+      {0, 65535, 0, 65535, u"0.65535.0.65535,0.65535.0.65535"},
+      {10, 0, 19041, 1, u"10.0.19041.1,10.0.19041.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.range));
+    FakePlatform platform;
+    platform.SetFileVersion(c.major, c.minor, c.build, c.revision);
+    EXPECT_EQ(Check(platform, u"scfix.dll", {c.range}), S_OK);
+  }
+}
+
+}  // namespace
+}  // namespace syscheck
