@@ -1,0 +1,38 @@
+# Shared by the scripts: the repository root, and installing what is missing
+# on a Debian machine (as root, through apt).
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# The packages every build and test needs.
+base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev
+               g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+
+# install_missing PACKAGE...: installs those of the packages that are not
+# installed yet; adds the i386 architecture first when one of them needs it.
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing packages: ${missing[*]} (run as root to install them)" >&2
+    return 1
+  fi
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+     ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+  echo "installing: ${missing[*]}" >&2
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# Builds syscheck.exe and the Windows test helpers.
+build_windows() {
+  cmake --preset windows-x86 -S "$repo_root" >/dev/null
+  cmake --build --preset windows-x86
+}
