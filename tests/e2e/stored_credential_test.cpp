@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,24 +18,13 @@ constexpr const char* kDomainPassword = "2";
 
 class StoredCredentialTest : public ::testing::Test {
  protected:
-  void SetUp() override { wine_.Tool("credtool", {"clear"}); }
-  void TearDown() override { wine_.Tool("credtool", {"clear"}); }
+  void SetUp() override { wine_.ClearCredentials(); }
+  void TearDown() override { wine_.ClearCredentials(); }
 
   void Store(const std::string& target, const char* type = kGeneric) {
-    wine_.Tool("credtool", {"write", target, type});
+    wine_.StoreCredential(target, type);
   }
-
-  // "TYPE TARGET" for each stored credential, sorted.
-  std::vector<std::string> Stored() const {
-    std::istringstream lines(wine_.Tool("credtool", {"list"}));
-    std::vector<std::string> stored;
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) stored.push_back(line);
-    }
-    std::sort(stored.begin(), stored.end());
-    return stored;
-  }
+  std::vector<std::string> Stored() const { return wine_.StoredCredentials(); }
 
   void ExpectRun(const std::vector<std::u16string>& arguments, std::uint32_t exit_code) {
     const RunResult result = wine_.Syscheck(arguments);
@@ -71,7 +59,7 @@ TEST_F(StoredCredentialTest, RemovesExactlyTheNamedCredential) {
 TEST_F(StoredCredentialTest, KeepsANameThatDiffersInCase) {
   for (const std::string target : {"ombrevale\\*", "OMBREVALE\\*"}) {
     SCOPED_TRACE(target);
-    wine_.Tool("credtool", {"clear"});
+    wine_.ClearCredentials();
     Store(target);
     ExpectRun({u"KB1234567", u"NPC"}, 0);
     EXPECT_EQ(Stored(), AsStored({target}));

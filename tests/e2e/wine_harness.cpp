@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -66,6 +68,12 @@ std::u16string QuoteArgument(const std::u16string& argument) {
   quoted.append(backslashes * 2, u'\\');
   quoted.push_back(u'"');
   return quoted;
+}
+
+void Wine::PreferDllsBesideTheProgram(const std::vector<std::string>& libraries) const {
+  std::string overrides = "mscoree=;mshtml=";
+  for (const std::string& library : libraries) overrides += ";" + library + "=n,b";
+  ::setenv("WINEDLLOVERRIDES", overrides.c_str(), 1);
 }
 
 Wine::Wine()
@@ -175,6 +183,23 @@ std::string Wine::Tool(const std::string& name, const std::vector<std::string>& 
   std::string output = Capture(argv, &status);
   EXPECT_EQ(status, 0) << name << " failed: " << output;
   return output;
+}
+
+void Wine::ClearCredentials() const { Tool("credtool", {"clear"}); }
+
+void Wine::StoreCredential(const std::string& target, const std::string& type) const {
+  Tool("credtool", {"write", target, type});
+}
+
+std::vector<std::string> Wine::StoredCredentials() const {
+  std::istringstream lines(Tool("credtool", {"list"}));
+  std::vector<std::string> stored;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) stored.push_back(line);
+  }
+  std::sort(stored.begin(), stored.end());
+  return stored;
 }
 
 std::u16string Wine::SystemDirectory() const {

@@ -35,6 +35,17 @@ class Wine {
   // and returns what it printed; fails the test when it does not exit 0.
   std::string Tool(const std::string& name, const std::vector<std::string>& arguments) const;
 
+  // The prefix's credential store, through credtool.exe: cleared, one
+  // credential written (type 1 is generic), and "TYPE TARGET" for each
+  // stored credential, sorted.
+  void ClearCredentials() const;
+  void StoreCredential(const std::string& target, const std::string& type = "1") const;
+  std::vector<std::string> StoredCredentials() const;
+
+  // Makes Wine prefer a DLL found beside the program to its own for these
+  // libraries, as Windows does for libraries not on its known list.
+  void PreferDllsBesideTheProgram(const std::vector<std::string>& libraries) const;
+
   // The system directory of a 32-bit process, as Windows and as Unix see it.
   std::u16string SystemDirectory() const;
   std::filesystem::path SystemDirectoryOnUnix() const;
