@@ -27,3 +27,8 @@ option(SYSCHECK_BUILD_TEST_TOOLS "Build the Windows helpers of the end-to-end te
 if(SYSCHECK_BUILD_TEST_TOOLS)
   add_subdirectory(tests/e2e/tools)
 endif()
+
+option(SYSCHECK_BUILD_BENCH "Build the programs scripts/bench compares with" ON)
+if(SYSCHECK_BUILD_BENCH)
+  add_subdirectory(bench)
+endif()

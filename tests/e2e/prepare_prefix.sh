@@ -20,7 +20,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # Keep one wineserver alive for the whole run: every test starts Wine many
 # times, and a cold start costs seconds.
-quiet wineserver -p
+quiet wineserver -p || true  # 2: one is running already
 
 # The tool as Windows XP sees it (major version 5), where Wine accepts the
 # credential enumeration the tool then asks for. A copy of the tool under
