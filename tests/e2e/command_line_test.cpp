@@ -12,16 +12,6 @@ namespace {
 
 constexpr std::uint32_t kInvalidArg = 0x80070057;
 
-std::string Describe(const std::vector<std::u16string>& arguments) {
-  std::string out;
-  for (const std::u16string& argument : arguments) {
-    out += "[";
-    for (const char16_t unit : argument) out.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-    out += "]";
-  }
-  return out.empty() ? "(no arguments)" : out;
-}
-
 TEST(CommandLineTest, RejectedLinesEndWithInvalidArgAndPrintNothing) {
   const Wine wine;
   const std::vector<std::u16string> cases[] = {
@@ -45,9 +35,7 @@ TEST(CommandLineTest, RejectedLinesEndWithInvalidArgAndPrintNothing) {
   };
   for (const std::vector<std::u16string>& arguments : cases) {
     SCOPED_TRACE(Describe(arguments));
-    const RunResult result = wine.Syscheck(arguments);
-    EXPECT_EQ(Hex(result.exit_code), Hex(kInvalidArg));
-    EXPECT_EQ(result.output_bytes, 0u);
+    ExpectSilentExit(wine.Syscheck(arguments), kInvalidArg);
   }
 }
 
@@ -66,9 +54,7 @@ TEST(CommandLineTest, AcceptedFormsReachTheirCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Describe(c.arguments));
-    const RunResult result = wine.Syscheck(c.arguments);
-    EXPECT_EQ(Hex(result.exit_code), Hex(c.exit_code));
-    EXPECT_EQ(result.output_bytes, 0u);
+    ExpectSilentExit(wine.Syscheck(c.arguments), c.exit_code);
   }
 }
 

@@ -45,16 +45,10 @@ TEST(FileVersionTest, AnswersFromTheFixturesVersions) {
       {u"scfix_max.dll", {u"(0.0.0.0,65535.65535.65535.65534)"}, kFail},
   };
   for (const Case& c : cases) {
-    std::string trace(c.file.begin(), c.file.end());
-    for (const std::u16string& range : c.ranges) trace += " " + std::string(range.begin(), range.end());
-    SCOPED_TRACE(trace);
-    const RunResult result = wine.Syscheck([&] {
-      std::vector<std::u16string> arguments = {u"DLL", c.file};
-      arguments.insert(arguments.end(), c.ranges.begin(), c.ranges.end());
-      return arguments;
-    }());
-    EXPECT_EQ(Hex(result.exit_code), Hex(c.exit_code));
-    EXPECT_EQ(result.output_bytes, 0u);
+    SCOPED_TRACE(Describe({c.file}) + Describe(c.ranges));
+    std::vector<std::u16string> arguments = {u"DLL", c.file};
+    arguments.insert(arguments.end(), c.ranges.begin(), c.ranges.end());
+    ExpectSilentExit(wine.Syscheck(arguments), c.exit_code);
   }
 }
 
@@ -69,9 +63,7 @@ TEST(FileVersionTest, NoReadableVersionFailsWhateverTheRange) {
   };
   for (const std::u16string& file : cases) {
     SCOPED_TRACE(std::string(file.begin(), file.end()));
-    const RunResult result = wine.Syscheck({u"DLL", file, anything});
-    EXPECT_EQ(Hex(result.exit_code), Hex(kFail));
-    EXPECT_EQ(result.output_bytes, 0u);
+    ExpectSilentExit(wine.Syscheck({u"DLL", file, anything}), kFail);
   }
 }
 
@@ -86,8 +78,7 @@ TEST(FileVersionTest, NamesWithFurtherComponentsAreRelativeToTheSystemDirectory)
   };
   for (const std::u16string& file : cases) {
     SCOPED_TRACE(std::string(file.begin(), file.end()));
-    const RunResult result = wine.Syscheck({u"DLL", file, u"(1.2.30.4,1.2.30.4)"});
-    EXPECT_EQ(Hex(result.exit_code), Hex(0));
+    ExpectSilentExit(wine.Syscheck({u"DLL", file, u"(1.2.30.4,1.2.30.4)"}), 0);
   }
 }
 
@@ -111,8 +102,7 @@ TEST(FileVersionTest, PathOfMoreThan259UnitsOpensNoFile) {
   const Case cases[] = {{fits, 0}, {too_long, kFail}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.name.size()) + "-unit name");
-    const RunResult result = wine.Syscheck({u"DLL", Utf16(c.name), u"(1.2.30.4,1.2.30.4)"});
-    EXPECT_EQ(Hex(result.exit_code), Hex(c.exit_code));
+    ExpectSilentExit(wine.Syscheck({u"DLL", Utf16(c.name), u"(1.2.30.4,1.2.30.4)"}), c.exit_code);
   }
   for (const std::string& name : {fits, too_long}) std::filesystem::remove(system_directory / name);
 }

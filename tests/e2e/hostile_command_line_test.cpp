@@ -42,9 +42,7 @@ class HostileCommandLineTest : public ::testing::Test {
 
   void Expect(const std::string& name, const std::u16string& line, std::uint32_t exit_code) const {
     SCOPED_TRACE(name);
-    const RunResult result = wine_.RunCommandLine(line);
-    EXPECT_EQ(Hex(result.exit_code), Hex(exit_code));
-    EXPECT_EQ(result.output_bytes, 0u);
+    ExpectSilentExit(wine_.RunCommandLine(line), exit_code);
   }
 
   Wine wine_;

@@ -58,12 +58,9 @@ TEST_F(HostileFolderTest, AnswersStayRight) {
       {{u"KB1234567", u"NPC"}, 0},
   };
   for (const Case& c : cases) {
-    std::string trace;
-    for (const std::u16string& argument : c.arguments) trace += " " + std::string(argument.begin(), argument.end());
-    SCOPED_TRACE(trace);
-    const RunResult result = wine_.Run(Wine::WindowsPath(folder_ / "syscheck.exe"), c.arguments);
-    EXPECT_EQ(Hex(result.exit_code), Hex(c.exit_code));
-    EXPECT_EQ(result.output_bytes, 0u);
+    SCOPED_TRACE(Describe(c.arguments));
+    ExpectSilentExit(wine_.Run(Wine::WindowsPath(folder_ / "syscheck.exe"), c.arguments),
+                     c.exit_code);
   }
 }
 

@@ -40,16 +40,8 @@ TEST(InstalledUpdateTest, AnswersWhetherTheUpdateIsListed) {
       {{u"KB- 1234567"}, 1},
   };
   for (const Case& c : cases) {
-    std::string trace;
-    for (const std::u16string& argument : c.arguments) {
-      trace += "[";
-      for (const char16_t unit : argument) trace.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
-      trace += "]";
-    }
-    SCOPED_TRACE(trace);
-    const RunResult result = wine.Syscheck(c.arguments);
-    EXPECT_EQ(Hex(result.exit_code), Hex(c.exit_code));
-    EXPECT_EQ(result.output_bytes, 0u);
+    SCOPED_TRACE(Describe(c.arguments));
+    ExpectSilentExit(wine.Syscheck(c.arguments), c.exit_code);
   }
 }
 

@@ -27,9 +27,7 @@ class StoredCredentialTest : public ::testing::Test {
   std::vector<std::string> Stored() const { return wine_.StoredCredentials(); }
 
   void ExpectRun(const std::vector<std::u16string>& arguments, std::uint32_t exit_code) {
-    const RunResult result = wine_.Syscheck(arguments);
-    EXPECT_EQ(Hex(result.exit_code), Hex(exit_code));
-    EXPECT_EQ(result.output_bytes, 0u);
+    ExpectSilentExit(wine_.Syscheck(arguments), exit_code);
   }
 
   Wine wine_;
@@ -99,9 +97,7 @@ TEST_F(StoredCredentialTest, OtherLinesLeaveTheStoreAlone) {
       {{u"KB1234567"}, 0},
   };
   for (const Case& c : cases) {
-    std::string trace;
-    for (const std::u16string& argument : c.arguments) trace += "[" + std::string(argument.begin(), argument.end()) + "]";
-    SCOPED_TRACE(trace);
+    SCOPED_TRACE(Describe(c.arguments));
     ExpectRun(c.arguments, c.exit_code);
     EXPECT_EQ(Stored(), AsStored({"Ombrevale\\*"}));
   }
@@ -114,10 +110,9 @@ TEST_F(StoredCredentialTest, RefusedEnumerationIsSilent) {
   std::filesystem::copy_file(wine_.windows_build() / "syscheck.exe",
                              directory / "syscheck-default-version.exe");
   Store("Ombrevale\\*");
-  const RunResult result = wine_.Run(Wine::WindowsPath(directory / "syscheck-default-version.exe"),
-                                     {u"KB1234567", u"NPC"});
-  EXPECT_EQ(Hex(result.exit_code), Hex(0));
-  EXPECT_EQ(result.output_bytes, 0u);
+  ExpectSilentExit(wine_.Run(Wine::WindowsPath(directory / "syscheck-default-version.exe"),
+                             {u"KB1234567", u"NPC"}),
+                   0);
   EXPECT_EQ(Stored(), AsStored({"Ombrevale\\*"}));
 }
 

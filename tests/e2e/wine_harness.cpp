@@ -38,6 +38,17 @@ std::u16string Utf16(const std::string& ascii) {
   return std::u16string(ascii.begin(), ascii.end());
 }
 
+std::string Describe(const std::vector<std::u16string>& arguments) {
+  std::string out;
+  for (const std::u16string& argument : arguments) out += "[" + Ascii(argument) + "]";
+  return out.empty() ? "(no arguments)" : out;
+}
+
+void ExpectSilentExit(const RunResult& result, std::uint32_t exit_code) {
+  EXPECT_EQ(Hex(result.exit_code), Hex(exit_code));
+  EXPECT_EQ(result.output_bytes, 0u) << "the tool printed something";
+}
+
 std::string Hex(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", value);

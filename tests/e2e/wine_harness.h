@@ -68,6 +68,13 @@ class Wine {
 // Quotes one argument so that the C runtime's parser gives it back intact.
 std::u16string QuoteArgument(const std::u16string& argument);
 
+// An argument list for assertion messages: each argument in brackets,
+// units outside ASCII as "?".
+std::string Describe(const std::vector<std::u16string>& arguments);
+
+// Expects a run that ended with `exit_code` and printed nothing.
+void ExpectSilentExit(const RunResult& result, std::uint32_t exit_code);
+
 std::u16string Utf16(const std::string& ascii);
 std::string Hex(std::uint32_t value);
 
