@@ -59,6 +59,40 @@ TEST(RunCheckTest, UpdateFormRunsTheQueryInsideOneApartment) {
   }
 }
 
+TEST(RunCheckTest, AcceptedUpdateFormsQueryTheirCanonicalTarget) {
+  struct Case {
+    std::vector<std::u16string> arguments;
+    std::u16string hot_fix_id;
+  };
+  const Case cases[] = {
+      {{u"KB0012345"}, u"KB12345"},
+      {{u"KB+7", u"NPC"}, u"KB7"},
+      {{u"KB-7", u"npc"}, u"KB-7"},
+      {{u"KBx"}, u"KB0"},
+      {{u"KB\u00A042abc"}, u"KB42"},
+      {{u"KB99999999999"}, u"KB2147483647"},
+      {{u"KB-99999999999"}, u"KB-2147483648"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Narrow(c.hot_fix_id));
+    ArgumentVector arguments(c.arguments);
+    FakePlatform platform;
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+    EXPECT_EQ(platform.query_text,
+              u"SELECT * FROM Win32_QuickFixEngineering WHERE HotFixId=\"" + c.hot_fix_id + u"\"");
+  }
+}
+
+TEST(RunCheckTest, FileVersionCheckReadsTheUnwrappedRanges) {
+  // The fake file is 1.2.30.4. Read with its "(" still in front, the low
+  // major would be 0 and the range would hold; unwrapped it is 2, and the
+  // range holds nothing.
+  ArgumentVector arguments({u"DLL", u"scfix.dll", u"(2.2.30.4,9.9.99.9)"});
+  FakePlatform platform;
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_FAIL);
+  EXPECT_EQ(platform.opened_paths.front(), u"C:\\Windows\\system32\\scfix.dll");
+}
+
 TEST(RunCheckTest, FailingApartmentEndsTheRunWithItsCode) {
   const HRESULT refused = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
   ArgumentVector arguments({u"KB123", u"NPC"});
