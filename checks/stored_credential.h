@@ -26,7 +26,6 @@ class CredentialSearch {
   CredentialSearch& operator=(const CredentialSearch&) = delete;
   ~CredentialSearch() { Release(); }
 
-  bool enumerate_all() const { return enumerate_all_; }
   std::uint32_t count() const { return count_; }
   CredentialArray* credentials() const { return credentials_; }
 

@@ -36,3 +36,16 @@ build_windows() {
   cmake --preset windows-x86 -S "$repo_root" >/dev/null
   cmake --build --preset windows-x86
 }
+
+# use_wine_prefix DIR: runs Wine in $WINEPREFIX, or DIR when it is unset,
+# quietly and without the .NET and HTML engines; lays the prefix out once.
+use_wine_prefix() {
+  export WINEPREFIX=${WINEPREFIX:-$1}
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree=;mshtml=}
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "creating the Wine prefix $WINEPREFIX (once)" >&2
+    wineboot --init </dev/null >/dev/null 2>&1
+    wineserver -w
+  fi
+}

@@ -41,18 +41,14 @@ TEST(CommandLineTest, RejectedLinesEndWithInvalidArgAndPrintNothing) {
 
 TEST(CommandLineTest, AcceptedFormsReachTheirCheck) {
   const Wine wine;
-  struct Case {
-    std::vector<std::u16string> arguments;
-    std::uint32_t exit_code;
-  };
-  const Case cases[] = {
+  const ExpectedAnswer cases[] = {
       {{u"KB1234567"}, 0},
       {{u"KB7654321"}, 1},
       {{u"DLL", u"kernel32.dll", u"(0.0.0.0,65535.65535.65535.65535)"}, 0},
       {{u"DLL", u"kernel32.dll", u"(0.0.0.0,0.0.0.0)"}, 0x80004005},
       {{u"DLL", u"kernel32.dll", u"()"}, 0x80004005},
   };
-  for (const Case& c : cases) {
+  for (const ExpectedAnswer& c : cases) {
     SCOPED_TRACE(Describe(c.arguments));
     ExpectSilentExit(wine.Syscheck(c.arguments), c.exit_code);
   }

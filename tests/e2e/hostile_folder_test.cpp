@@ -45,11 +45,7 @@ TEST_F(HostileFolderTest, PlantedDllsWouldBeLoadedTheOrdinaryWay) {
 }
 
 TEST_F(HostileFolderTest, AnswersStayRight) {
-  struct Case {
-    std::vector<std::u16string> arguments;
-    std::uint32_t exit_code;
-  };
-  const Case cases[] = {
+  const ExpectedAnswer cases[] = {
       {{u"DLL", u"kernel32.dll", u"(0.0.0.0,65535.65535.65535.65535)"}, 0},
       {{u"DLL", u"scfix_mid.dll", u"(1.2.30.4,1.2.30.4)"}, 0},
       {{u"DLL", u"scfix_mid.dll", u"(1.2.30.5,1.2.30.5)"}, 0x80004005},
@@ -57,7 +53,7 @@ TEST_F(HostileFolderTest, AnswersStayRight) {
       {{u"KB7654321"}, 1},
       {{u"KB1234567", u"NPC"}, 0},
   };
-  for (const Case& c : cases) {
+  for (const ExpectedAnswer& c : cases) {
     SCOPED_TRACE(Describe(c.arguments));
     ExpectSilentExit(wine_.Run(Wine::WindowsPath(folder_ / "syscheck.exe"), c.arguments),
                      c.exit_code);

@@ -11,11 +11,7 @@ namespace {
 
 TEST(InstalledUpdateTest, AnswersWhetherTheUpdateIsListed) {
   const Wine wine;
-  struct Case {
-    std::vector<std::u16string> arguments;
-    std::uint32_t exit_code;
-  };
-  const Case cases[] = {
+  const ExpectedAnswer cases[] = {
       {{u"KB1234567"}, 0},
       // Forms that become the same number.
       {{u"KB01234567"}, 0},
@@ -39,7 +35,7 @@ TEST(InstalledUpdateTest, AnswersWhetherTheUpdateIsListed) {
       {{u"KB99999999999"}, 1},
       {{u"KB- 1234567"}, 1},
   };
-  for (const Case& c : cases) {
+  for (const ExpectedAnswer& c : cases) {
     SCOPED_TRACE(Describe(c.arguments));
     ExpectSilentExit(wine.Syscheck(c.arguments), c.exit_code);
   }

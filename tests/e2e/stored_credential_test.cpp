@@ -82,11 +82,7 @@ TEST_F(StoredCredentialTest, EmptyStoreAnswersAsUsual) {
 
 TEST_F(StoredCredentialTest, OtherLinesLeaveTheStoreAlone) {
   Store("Ombrevale\\*");
-  struct Case {
-    std::vector<std::u16string> arguments;
-    std::uint32_t exit_code;
-  };
-  const Case cases[] = {
+  const ExpectedAnswer cases[] = {
       {{u"KB", u"NPC"}, 0x80070057},
       {{u"kb1234567", u"NPC"}, 0x80070057},
       {{u"KB1234567", u"NPC", u"extra"}, 0x80070057},
@@ -96,7 +92,7 @@ TEST_F(StoredCredentialTest, OtherLinesLeaveTheStoreAlone) {
       {{u"KB1234567", u" NPC"}, 0},
       {{u"KB1234567"}, 0},
   };
-  for (const Case& c : cases) {
+  for (const ExpectedAnswer& c : cases) {
     SCOPED_TRACE(Describe(c.arguments));
     ExpectRun(c.arguments, c.exit_code);
     EXPECT_EQ(Stored(), AsStored({"Ombrevale\\*"}));

@@ -15,6 +15,13 @@ struct RunResult {
   std::string runner_output;       // the runner's own report, for messages
 };
 
+// One row of an answer table: the tool's arguments and the exit code they
+// must end with.
+struct ExpectedAnswer {
+  std::vector<std::u16string> arguments;
+  std::uint32_t exit_code;
+};
+
 // Runs the Windows build's programs under Wine in the test prefix that
 // prepare_prefix.sh laid out. The paths are the build's own.
 class Wine {

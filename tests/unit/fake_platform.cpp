@@ -172,7 +172,6 @@ ComString* FakePlatform::SysAllocString(const WideChar* text) {
   calls.push_back("SysAllocString " + Narrow(text));
   if (++strings_made_ == fail_string_number) return nullptr;
   auto storage = std::make_unique<std::u16string>(text);
-  query_text = *storage;
   ComString* handle = reinterpret_cast<ComString*>(storage.get());
   strings_[handle] = std::move(storage);
   ++strings_held;

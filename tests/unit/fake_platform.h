@@ -57,7 +57,7 @@ class FakePlatform final : public Platform {
 
   std::vector<std::string> calls;
   std::vector<std::u16string> opened_paths;  // GetFileVersionInfoSizeW and W
-  std::u16string query_text;                 // the text of the last string made
+  std::u16string query_text;                 // the query ExecQuery was given
   std::int32_t exec_query_flags = 0;
   std::int32_t next_timeout_ms = 0;
   std::uint32_t next_count = 0;
