@@ -5,22 +5,45 @@ namespace {
 
 constexpr std::uint32_t kLastMajorVersionWithoutEnumerateAll = 5;
 
-// Unit by unit, to the end of both: case, trailing text and trailing
-// backslashes all make a different name.
+// Compares `text` with `expected` unit by unit and answers where `text`
+// goes on after it, or null when they differ; `text` may go on, `expected`
+// may not stop early.
+const WideChar* SkipPrefix(const WideChar* text, const WideChar* expected) {
+  for (; *expected != u'\0'; ++expected, ++text) {
+    if (*text != *expected) {
+      return nullptr;
+    }
+  }
+  return text;
+}
+
+bool IsBareTarget(const WideChar* name) {
+  const WideChar* rest = SkipPrefix(name, kStoredCredentialTarget);
+  return rest != nullptr && *rest == u'\0';
+}
+
+}  // namespace
+
 bool IsStoredCredentialTarget(const WideChar* name) {
   if (name == nullptr) {
     return false;
   }
-  const WideChar* expected = kStoredCredentialTarget;
-  for (; *expected != u'\0'; ++expected, ++name) {
-    if (*name != *expected) {
-      return false;
-    }
+  if (IsBareTarget(name)) {
+    return true;
   }
-  return *name == u'\0';
+  // "<namespace>:target=<name>", as an enumeration of all credentials
+  // shows every target name. The namespace is at least one unit and holds
+  // no ":", so the first ":" is the one before "target=".
+  const WideChar* colon = name;
+  while (*colon != u'\0' && *colon != u':') {
+    ++colon;
+  }
+  if (*colon != u':' || colon == name) {
+    return false;
+  }
+  const WideChar* target = SkipPrefix(colon, u":target=");
+  return target != nullptr && IsBareTarget(target);
 }
-
-}  // namespace
 
 void CredentialSearch::Release() {
   if (credentials_ != nullptr) {
@@ -59,10 +82,11 @@ std::optional<CredentialView> FindStoredCredential(CredentialSearch& search) {
 void RemoveStoredCredential(Platform& platform) {
   CredentialSearch search(platform, SupportsEnumerateAll(platform));
   if (const std::optional<CredentialView> found = FindStoredCredential(search)) {
-    platform.CredDeleteW(found->target_name, found->type);
+    // By the name the credential was written under, which is what
+    // CredDeleteW looks up, whichever form the enumeration showed it in.
+    platform.CredDeleteW(kStoredCredentialTarget, found->type);
   }
-  // The array, which holds the target name just passed, is freed here, when
-  // the search ends.
+  // The array is freed here, when the search ends, after the deletion.
 }
 
 }  // namespace syscheck

@@ -45,17 +45,24 @@ class CredentialSearch {
   bool enumerate_all_;
 };
 
+// True when a stored credential's target name names the credential that
+// "NPC" removes: exactly kStoredCredentialTarget, or that name in the form
+// "<namespace>:target=<name>" in which an enumeration of all credentials
+// returns every name, with a namespace of one or more units and no ":".
+// Unit by unit: case and any further unit make another name.
+bool IsStoredCredentialTarget(const WideChar* name);
+
 // True when the platform's major version is above 5, where CredEnumerateW
 // accepts CRED_ENUMERATE_ALL_CREDENTIALS; false also when it is unknown.
 bool SupportsEnumerateAll(Platform& platform);
 
-// Enumerates into `search` and returns the first credential whose target
-// name is exactly kStoredCredentialTarget. The view points into the
+// Enumerates into `search` and returns the first credential, in the
+// enumeration's order, for which IsStoredCredentialTarget holds. The view points into the
 // record's array and is valid while the record holds it.
 std::optional<CredentialView> FindStoredCredential(CredentialSearch& search);
 
-// Deletes the first stored credential named kStoredCredentialTarget, if
-// there is one. Silent: no outcome of the store is reported to the caller.
+// Deletes the first stored credential that FindStoredCredential finds, by
+// the name kStoredCredentialTarget and its own type, if there is one. Silent: no outcome of the store is reported to the caller.
 void RemoveStoredCredential(Platform& platform);
 
 }  // namespace syscheck

@@ -89,6 +89,8 @@ TEST_F(StoredCredentialTest, OtherLinesLeaveTheStoreAlone) {
       {{u"DLL", u"NPC", u"(NPC)"}, 0x80004005},
       {{u"KB1234567", u"npc"}, 0},
       {{u"KB1234567", u"NPCX"}, 0},
+      {{u"KB1234567", u"NPX"}, 0},
+      {{u"KB1234567", u"NPc"}, 0},
       {{u"KB1234567", u" NPC"}, 0},
       {{u"KB1234567"}, 0},
   };

@@ -104,6 +104,34 @@ TEST(QueryInstalledUpdateTest, EachFailedStepEndsTheQueryAndReleasesWhatWasMade)
   }
 }
 
+TEST(QueryInstalledUpdateTest, PositiveCodesFromTheStepsLetTheQueryGoOn) {
+  // Only a failure ends the query early; S_FALSE and other success codes
+  // are successes, and the answer is still the wait's.
+  struct Case {
+    const char* name;
+    void (*arrange)(FakePlatform&, HRESULT);
+  };
+  const Case cases[] = {
+      {"CoInitializeSecurity", [](FakePlatform& p, HRESULT hr) { p.security_result = hr; }},
+      {"CoCreateInstance", [](FakePlatform& p, HRESULT hr) { p.create_instance_result = hr; }},
+      {"ConnectServer", [](FakePlatform& p, HRESULT hr) { p.connect_result = hr; }},
+      {"CoSetProxyBlanket", [](FakePlatform& p, HRESULT hr) { p.proxy_blanket_result = hr; }},
+      {"ExecQuery", [](FakePlatform& p, HRESULT hr) { p.exec_query_result = hr; }},
+  };
+  for (const Case& c : cases) {
+    for (const HRESULT positive : {S_FALSE, WBEM_S_TIMEDOUT, HRESULT{0x7FFFFFFF}}) {
+      SCOPED_TRACE(std::string(c.name) + " answers " + std::to_string(positive));
+      FakePlatform platform;
+      c.arrange(platform, positive);
+      platform.next_result = WBEM_S_FALSE;
+      EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), WBEM_S_FALSE);
+      EXPECT_EQ(platform.CallsStartingWith("Next").size(), 1u);
+      EXPECT_EQ(platform.objects_held, 0);
+      EXPECT_EQ(platform.strings_held, 0);
+    }
+  }
+}
+
 TEST(QueryInstalledUpdateTest, OutOfMemoryForAStringThrowsAfterFreeingTheOthers) {
   struct Case {
     int failing_string;

@@ -17,6 +17,47 @@ using testing::FakePlatform;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
+TEST(IsStoredCredentialTargetTest, AcceptsTheNameBareAndInNamespaceForm) {
+  const std::u16string accepted[] = {
+      u"Ombrevale\\*",
+      u"Domain:target=Ombrevale\\*",
+      u"LegacyGeneric:target=Ombrevale\\*",
+      u"x:target=Ombrevale\\*",
+      u"a b=c:target=Ombrevale\\*",
+  };
+  for (const std::u16string& name : accepted) {
+    EXPECT_TRUE(IsStoredCredentialTarget(name.c_str())) << testing::Narrow(name);
+  }
+}
+
+TEST(IsStoredCredentialTargetTest, RejectsNearMisses) {
+  const std::u16string rejected[] = {
+      u"",
+      u"ombrevale\\*",
+      u"Ombrevale\\",
+      u"Ombrevale\\**",
+      u"xOmbrevale\\*",
+      u"Ombrevale\\* ",
+      u"Domain:target=ombrevale\\*",
+      u"Domain:target=Ombrevale\\*x",
+      u"Domain:target=xOmbrevale\\*",
+      u"Domain:target=Ombrevale\\",
+      u":target=Ombrevale\\*",
+      u"Domain:user=Ombrevale\\*",
+      u"Domain:Target=Ombrevale\\*",
+      u"Domain:target=",
+      u"Domain:target=Ombrevale\\*:target=Ombrevale\\*",
+      u"a:b:target=Ombrevale\\*",
+      u"Domain:target:Ombrevale\\*",
+      u"Domaintarget=Ombrevale\\*",
+      u"Ombrevale\\*:target=Ombrevale\\*x",
+  };
+  for (const std::u16string& name : rejected) {
+    EXPECT_FALSE(IsStoredCredentialTarget(name.c_str())) << testing::Narrow(name);
+  }
+  EXPECT_FALSE(IsStoredCredentialTarget(nullptr));
+}
+
 TEST(SupportsEnumerateAllTest, DependsOnTheMajorVersion) {
   struct Case {
     std::optional<std::uint32_t> major;
@@ -48,10 +89,51 @@ TEST(RemoveStoredCredentialTest, DeletesOnlyTheFirstExactMatch) {
   EXPECT_EQ(platform.arrays_held, 0);
 }
 
+TEST(RemoveStoredCredentialTest, DeletesANamespaceFormMatchByItsBareNameAndType) {
+  FakePlatform platform;
+  platform.credentials = {
+      {u"Domain:target=fileserver.example", 2},
+      {u"Domain:target=ombrevale\\*", 2},
+      {u"Domain:target=Ombrevale\\*", 2},
+      {u"LegacyGeneric:target=Ombrevale\\*", 1},
+  };
+  RemoveStoredCredential(platform);
+  EXPECT_THAT(platform.calls, ElementsAre("GetVersionExW", "CredEnumerateW 1",
+                                          "CredDeleteW Ombrevale\\* 2", "CredFree"));
+  EXPECT_EQ(platform.arrays_held, 0);
+}
+
+TEST(RemoveStoredCredentialTest, OnlyTheFirstOfEitherFormGoes) {
+  struct Case {
+    const char* name;
+    std::vector<FakePlatform::StoredCredential> store;
+    std::string deletion;
+  };
+  const Case cases[] = {
+      {"namespace form first",
+       {{u"LegacyGeneric:target=Ombrevale\\*", 1}, {u"Ombrevale\\*", 2}},
+       "CredDeleteW Ombrevale\\* 1"},
+      {"bare form first",
+       {{u"Ombrevale\\*", 2}, {u"LegacyGeneric:target=Ombrevale\\*", 1}},
+       "CredDeleteW Ombrevale\\* 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform;
+    platform.credentials = c.store;
+    RemoveStoredCredential(platform);
+    EXPECT_THAT(platform.CallsStartingWith("CredDeleteW"), ElementsAre(c.deletion));
+    EXPECT_EQ(platform.arrays_held, 0);
+  }
+}
+
 TEST(RemoveStoredCredentialTest, NearMissesAloneAreKept) {
   FakePlatform platform;
   platform.credentials = {{u"ombrevale\\*", 1}, {u"Ombrevale\\", 1}, {u"Ombrevale\\*\\", 1},
-                          {u"Ombrevale\\*x", 1}, {u"", 1}};
+                          {u"Ombrevale\\*x", 1}, {u"", 1},
+                          {u"Domain:target=ombrevale\\*", 2}, {u":target=Ombrevale\\*", 1},
+                          {u"Domain:user=Ombrevale\\*", 2}, {u"a:b:target=Ombrevale\\*", 1},
+                          {u"Domain:target=Ombrevale\\*:target=Ombrevale\\*", 2}};
   RemoveStoredCredential(platform);
   EXPECT_TRUE(platform.CallsStartingWith("CredDeleteW").empty());
   EXPECT_EQ(platform.CallsStartingWith("CredFree").size(), 1u);
