@@ -13,19 +13,52 @@ set(SYSCHECK_WINDOWS_LINK_OPTIONS
 add_compile_options(-ffunction-sections -fdata-sections)
 target_compile_options(syscheck_core PRIVATE -ffunction-sections -fdata-sections)
 
-add_executable(syscheck
-  platform/win32/win32_platform.cpp
-  ${CMAKE_CURRENT_BINARY_DIR}/syscheck.rc)
-target_compile_options(syscheck PRIVATE -municode)
-target_link_libraries(syscheck PRIVATE syscheck_core)
-target_link_options(syscheck PRIVATE ${SYSCHECK_WINDOWS_LINK_OPTIONS})
+# syscheck_product(TARGET [DEFINITIONS...]): the product's sources built
+# into TARGET. Held to Windows XP's declarations, so that nothing newer is
+# used by accident; what newer systems add is bound at run time.
+function(syscheck_product target)
+  add_executable(${target}
+    app/windows_main.cpp
+    platform/win32/system_library.cpp
+    platform/win32/win32_platform.cpp
+    ${CMAKE_CURRENT_BINARY_DIR}/syscheck.rc)
+  target_compile_definitions(${target} PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501 ${ARGN})
+  target_compile_options(${target} PRIVATE -municode)
+  target_link_libraries(${target} PRIVATE syscheck_core)
+  # Subsystem 5.01, which XP's loader accepts.
+  target_link_options(${target} PRIVATE ${SYSCHECK_WINDOWS_LINK_OPTIONS}
+    -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
+    -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
+endfunction()
+
+syscheck_product(syscheck)
 set_target_properties(syscheck PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# The helpers that the end-to-end tests run under Wine.
-option(SYSCHECK_BUILD_TEST_TOOLS "Build the Windows helpers of the end-to-end tests" ON)
-if(SYSCHECK_BUILD_TEST_TOOLS)
+# The end-to-end tests: the Windows helpers they use, the test build that
+# takes an old loader's path, and syscheck_e2e.exe itself.
+option(SYSCHECK_BUILD_TESTS "Build the end-to-end suite and its helpers" ON)
+if(SYSCHECK_BUILD_TESTS)
   add_subdirectory(tests/e2e/tools)
+
+  # The product as it runs where kernel32 lacks AddDllDirectory (XP, 2003,
+  # and Vista to 2008 R2 without KB2533623): full paths, no search flags.
+  # Named syscheck.exe, so that Wine's settings for the tool apply to it.
+  syscheck_product(syscheck_old_loader SYSCHECK_TEST_LOADER_WITHOUT_SEARCH_FLAGS)
+  set_target_properties(syscheck_old_loader PROPERTIES OUTPUT_NAME syscheck
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/old-loader)
+
+  include(ExternalProject)
+  ExternalProject_Add(syscheck_e2e
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests/e2e
+    BINARY_DIR ${CMAKE_BINARY_DIR}/e2e-suite
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
+      -DSYSCHECK_MINGW_THREADS=posix
+      -DCMAKE_BUILD_TYPE=Release
+      -DSYSCHECK_E2E_OUTPUT_DIR=${CMAKE_BINARY_DIR}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
 endif()
 
 option(SYSCHECK_BUILD_BENCH "Build the programs scripts/bench compares with" ON)

@@ -1,58 +1,54 @@
-// The command line of the real syscheck.exe under Wine: rejected lines end
-// with E_INVALIDARG and print nothing; accepted ones reach their check.
+// The command line of the real syscheck.exe: rejected lines end with
+// E_INVALIDARG and print nothing; accepted ones reach their check.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "tests/e2e/wine_harness.h"
+#include "support/product.h"
 
 namespace syscheck::e2e {
 namespace {
 
-constexpr std::uint32_t kInvalidArg = 0x80070057;
+const std::wstring kAnyVersion = L"(0.0.0.0,65535.65535.65535.65535)";
 
-TEST(CommandLineTest, RejectedLinesEndWithInvalidArgAndPrintNothing) {
-  const Wine wine;
-  const std::vector<std::u16string> cases[] = {
+using CommandLineTest = ProductTest;
+
+TEST_P(CommandLineTest, RejectedLinesEndWithInvalidArg) {
+  const std::vector<std::wstring> cases[] = {
       {},
-      {u"KB"},
-      {u"kb1234567"},
-      {u"Kb1234567"},
-      {u"K"},
-      {u""},
-      {u"KB", u"NPC"},
-      {u"KB1234567", u"NPC", u"extra"},
-      {u"DLL"},
-      {u"DLL", u"kernel32.dll"},
-      {u"dll", u"kernel32.dll", u"(0.0.0.0,65535.65535.65535.65535)"},
-      {u"DLLX", u"kernel32.dll", u"(0.0.0.0,65535.65535.65535.65535)"},
-      {u"DLL", u"kernel32.dll", u"0.0.0.0,65535.65535.65535.65535"},
-      {u"DLL", u"kernel32.dll", u"(0.0.0.0,65535.65535.65535.65535"},
-      {u"DLL", u"kernel32.dll", u"("},
-      {u"DLL", u"kernel32.dll", u""},
-      {u"DLL", u"kernel32.dll", u"(0.0.0.0,65535.65535.65535.65535)", u"1.0.0.0"},
+      {L"KB"},
+      {L"kb1234567"},
+      {L"Kb1234567"},
+      {L"K"},
+      {L""},
+      {L"KB", L"NPC"},
+      {L"KB1234567", L"NPC", L"extra"},
+      {L"DLL"},
+      {L"DLL", L"kernel32.dll"},
+      {L"dll", L"kernel32.dll", kAnyVersion},
+      {L"DLLX", L"kernel32.dll", kAnyVersion},
+      {L"DLx", L"kernel32.dll", kAnyVersion},
+      {L"DL", L"kernel32.dll", kAnyVersion},
+      {L"DLL", L"kernel32.dll", L"0.0.0.0,65535.65535.65535.65535"},
+      {L"DLL", L"kernel32.dll", L"(0.0.0.0,65535.65535.65535.65535"},
+      {L"DLL", L"kernel32.dll", L"("},
+      {L"DLL", L"kernel32.dll", L""},
+      {L"DLL", L"kernel32.dll", kAnyVersion, L"1.0.0.0"},
   };
-  for (const std::vector<std::u16string>& arguments : cases) {
-    SCOPED_TRACE(Describe(arguments));
-    ExpectSilentExit(wine.Syscheck(arguments), kInvalidArg);
-  }
+  for (const std::vector<std::wstring>& arguments : cases) Expect(arguments, kInvalidArg);
 }
 
-TEST(CommandLineTest, AcceptedFormsReachTheirCheck) {
-  const Wine wine;
+TEST_P(CommandLineTest, AcceptedFormsReachTheirCheck) {
+  // Whether an update is listed is the update tests' matter; here only
+  // that the form reaches WMI and answers yes or no.
   const ExpectedAnswer cases[] = {
-      {{u"KB1234567"}, 0},
-      {{u"KB7654321"}, 1},
-      {{u"DLL", u"kernel32.dll", u"(0.0.0.0,65535.65535.65535.65535)"}, 0},
-      {{u"DLL", u"kernel32.dll", u"(0.0.0.0,0.0.0.0)"}, 0x80004005},
-      {{u"DLL", u"kernel32.dll", u"()"}, 0x80004005},
+      {{L"DLL", L"kernel32.dll", kAnyVersion}, kYes},
+      {{L"DLL", L"kernel32.dll", L"(0.0.0.0,0.0.0.0)"}, kFail},
+      {{L"DLL", L"kernel32.dll", L"()"}, kFail},
+      {{L"KB0"}, kNotInstalled},
   };
-  for (const ExpectedAnswer& c : cases) {
-    SCOPED_TRACE(Describe(c.arguments));
-    ExpectSilentExit(wine.Syscheck(c.arguments), c.exit_code);
-  }
+  for (const ExpectedAnswer& c : cases) Expect(c.arguments, c.exit_code);
 }
+
+SYSCHECK_E2E_FOR_EACH_PRODUCT(CommandLineTest);
 
 }  // namespace
 }  // namespace syscheck::e2e

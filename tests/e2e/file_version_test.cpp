@@ -1,111 +1,146 @@
-// The file-version form against real version resources: fixture DLLs that
-// prepare_prefix.sh placed in the prefix's 32-bit system directory.
+// The file-version form against real version resources: kernel32.dll, as
+// the suite itself reads its version, and fixture DLLs of chosen versions
+// that the suite places in the system directory.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <array>
+#include <climits>
 #include <string>
-#include <vector>
 
-#include "tests/e2e/wine_harness.h"
+#include "support/layout.h"
+#include "support/machine.h"
+#include "support/product.h"
+#include "support/system_fixtures.h"
 
 namespace syscheck::e2e {
 namespace {
 
-constexpr std::uint32_t kFail = 0x80004005;
+using Bound = std::array<long long, 4>;
 
-TEST(FileVersionTest, AnswersFromTheFixturesVersions) {
-  const Wine wine;
-  struct Case {
-    std::u16string file;
-    std::vector<std::u16string> ranges;
-    std::uint32_t exit_code;
-  };
-  const Case cases[] = {
-      // scfix_mid.dll is 1.2.30.4.
-      {u"scfix_mid.dll", {u"(1.2.0.0,1.2.99.999)"}, 0},
-      {u"scfix_mid.dll", {u"(1.2.30.4,1.2.30.4)"}, 0},
-      {u"scfix_mid.dll", {u"(1.2.31.0,1.2.99.999)"}, kFail},
-      {u"scfix_mid.dll", {u"(1.0.0.0,2.0.0.0)"}, kFail},  // minor 2 outside 0 to 0
-      {u"scfix_mid.dll", {u"(1.0.0.0,2.9.99.9)"}, 0},
-      {u"scfix_mid.dll", {u"(2.0.0.0,3.0.0.0)", u"(0.0.0.0,1.1.0.0)"}, kFail},
-      {u"scfix_mid.dll", {u"(2.0.0.0,3.0.0.0)", u"(1.2.30.4,1.2.30.4)"}, 0},
-      {u"scfix_mid.dll", {u"(1.2.30.4,1.2.30.4)", u"()"}, 0},
-      {u"SCFIX_MID.DLL", {u"(1.2.30.4,1.2.30.4)"}, 0},  // Windows names ignore case
-      {u"scfix_mid.dll", {u"(1.2.30.4.1.2.30.4)"}, 0},
-      {u"scfix_mid.dll", {u"(-1.-1.-1.-1,70000.70000.70000.70000)"}, 0},
+std::wstring BoundText(const Bound& bound) {
+  return std::to_wstring(bound[0]) + L"." + std::to_wstring(bound[1]) + L"." +
+         std::to_wstring(bound[2]) + L"." + std::to_wstring(bound[3]);
+}
+
+std::wstring Range(const Bound& low, const Bound& high) {
+  return L"(" + BoundText(low) + L"," + BoundText(high) + L")";
+}
+
+using FileVersionTest = ProductTest;
+
+TEST_P(FileVersionTest, RangesAroundKernel32sOwnVersion) {
+  const auto read = FileVersionOf(SystemDirectory() + L"\\kernel32.dll");
+  ASSERT_TRUE(read.has_value()) << "the suite cannot read kernel32.dll's version";
+  const Bound version = {(*read)[0], (*read)[1], (*read)[2], (*read)[3]};
+  std::printf("kernel32.dll is %s\n", Narrow(BoundText(version)).c_str());
+  const Bound min = {INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+  const Bound max = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+
+  Expect({L"DLL", L"kernel32.dll", Range(version, version)}, kYes);
+  Expect({L"DLL", L"KERNEL32.DLL", Range(version, version)}, kYes);  // names ignore case
+  Expect({L"DLL", L"kernel32.dll", Range(min, max)}, kYes);
+  Expect({L"DLL", L"kernel32.dll", L"(-2147483648.-2147483648.-2147483648.-2147483648,"
+                                   L"2147483647.2147483647.2147483647.2147483647)"}, kYes);
+  Expect({L"DLL", L"kernel32.dll", L"(-99999999999.-1.-1.-1,99999999999.70000.70000.70000)"}, kYes);
+  Expect({L"DLL", L"kernel32.dll", Range({-1, -1, -1, -1}, version)}, kYes);
+  Expect({L"DLL", L"kernel32.dll", Range(min, {-1, -1, -1, -1})}, kFail);
+  // Each part alone, missed by one from either side.
+  for (std::size_t part = 0; part < 4; ++part) {
+    SCOPED_TRACE("part " + std::to_string(part));
+    Bound above = version;
+    above[part] += 1;
+    Bound below = version;
+    below[part] -= 1;
+    Expect({L"DLL", L"kernel32.dll", Range(above, max)}, kFail);
+    Expect({L"DLL", L"kernel32.dll", Range(min, below)}, kFail);
+    Expect({L"DLL", L"kernel32.dll", Range(below, above)}, kYes);
+  }
+  // Several ranges: the first that holds answers, what follows is not read.
+  Expect({L"DLL", L"kernel32.dll", Range(min, {-1, -1, -1, -1}), Range(version, version)}, kYes);
+  Expect({L"DLL", L"kernel32.dll", Range(version, version), L"()"}, kYes);
+  Expect({L"DLL", L"kernel32.dll", L"()", L"(1.2.3)", Range(version, version)}, kYes);
+  Expect({L"DLL", L"kernel32.dll", L"(" + BoundText(version) + L"." + BoundText(version) + L")"},
+         kYes);
+}
+
+TEST_P(FileVersionTest, AnswersFromTheFixturesVersions) {
+  SYSCHECK_E2E_REQUIRE_SYSTEM_FIXTURES();
+  const ExpectedAnswer cases[] = {
+      // kMidFixture is 1.2.30.4.
+      {{L"DLL", kMidFixture, L"(1.2.0.0,1.2.99.999)"}, kYes},
+      {{L"DLL", kMidFixture, L"(1.2.30.4,1.2.30.4)"}, kYes},
+      {{L"DLL", kMidFixture, L"(1.2.31.0,1.2.99.999)"}, kFail},
+      {{L"DLL", kMidFixture, L"(1.0.0.0,2.0.0.0)"}, kFail},  // minor 2 outside 0 to 0
+      {{L"DLL", kMidFixture, L"(1.0.0.0,2.9.99.9)"}, kYes},
+      {{L"DLL", kMidFixture, L"(2.0.0.0,3.0.0.0)", L"(0.0.0.0,1.1.0.0)"}, kFail},
+      {{L"DLL", kMidFixture, L"(2.0.0.0,3.0.0.0)", L"(1.2.30.4,1.2.30.4)"}, kYes},
+      {{L"DLL", kMidFixture, L"(1..2.30.4,,1.2.30.4)"}, kYes},
+      {{L"DLL", kMidFixture, L"(...1.2.30.4,,,1.2.30.4)"}, kYes},
+      {{L"DLL", kMidFixture, L"(1.2.30.4.1.2.30.4)"}, kYes},
+      {{L"DLL", kMidFixture, L"(1.2.30.4.9,1.2.30.4.0)"}, kYes},
+      {{L"DLL", kMidFixture, L"(1.2.30.4,1.2.30.4,0.0.0.0)"}, kYes},
+      {{L"DLL", kMidFixture, L"(01.+2. 30.4b,1.2.30.4)"}, kYes},
       // Ranges that cannot be read hold nothing, and the next one is tried.
-      {u"scfix_mid.dll", {u"()"}, kFail},
-      {u"scfix_mid.dll", {u"(1.2.3,4.5.6)"}, kFail},
-      {u"scfix_mid.dll", {u"(1.2.3.4)"}, kFail},
-      {u"scfix_mid.dll", {u"(1.2.3.4)", u"(1.2.30.4,1.2.30.4)"}, 0},
+      {{L"DLL", kMidFixture, L"()"}, kFail},
+      {{L"DLL", kMidFixture, L"(1.2.3,4.5.6)"}, kFail},
+      {{L"DLL", kMidFixture, L"(1.2.3.4)"}, kFail},
+      {{L"DLL", kMidFixture, L"(1.2.3.4)", L"(1.2.30.4,1.2.30.4)"}, kYes},
       // The bounds of the four parts.
-      {u"scfix_zero.dll", {u"(0.0.0.0,0.0.0.0)"}, 0},
-      {u"scfix_zero.dll", {u"(0.0.0.1,9.9.9.9)"}, kFail},
-      {u"scfix_max.dll", {u"(65535.65535.65535.65535,65535.65535.65535.65535)"}, 0},
-      {u"scfix_max.dll", {u"(0.0.0.0,65535.65535.65535.65534)"}, kFail},
+      {{L"DLL", kZeroFixture, L"(0.0.0.0,0.0.0.0)"}, kYes},
+      {{L"DLL", kZeroFixture, L"(0.0.0.1,9.9.9.9)"}, kFail},
+      {{L"DLL", kMaxFixture, L"(65535.65535.65535.65535,65535.65535.65535.65535)"}, kYes},
+      {{L"DLL", kMaxFixture, L"(0.0.0.0,65535.65535.65535.65534)"}, kFail},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Describe({c.file}) + Describe(c.ranges));
-    std::vector<std::u16string> arguments = {u"DLL", c.file};
-    arguments.insert(arguments.end(), c.ranges.begin(), c.ranges.end());
-    ExpectSilentExit(wine.Syscheck(arguments), c.exit_code);
-  }
+  for (const ExpectedAnswer& c : cases) Expect(c.arguments, c.exit_code);
 }
 
-TEST(FileVersionTest, NoReadableVersionFailsWhateverTheRange) {
-  const Wine wine;
-  const std::u16string anything = u"(-1.-1.-1.-1,70000.70000.70000.70000)";
-  const std::u16string cases[] = {
-      u"scfix_unversioned.dll",  // a system file without a version resource
-      u"scfix_missing.dll",
-      u"",                       // the system directory itself
-      u"..\\scfix_mid.dll",      // C:\windows, where no such file is
-  };
-  for (const std::u16string& file : cases) {
-    SCOPED_TRACE(std::string(file.begin(), file.end()));
-    ExpectSilentExit(wine.Syscheck({u"DLL", file, anything}), kFail);
-  }
+TEST_P(FileVersionTest, NoReadableVersionFailsWhateverTheRange) {
+  const std::wstring anything = L"(-1.-1.-1.-1,70000.70000.70000.70000)";
+  Expect({L"DLL", L"syscheck_e2e_missing.dll", anything}, kFail);
+  Expect({L"DLL", L"", anything}, kFail);  // the system directory itself
+  // The Windows directory, where no such file is.
+  Expect({L"DLL", L"..\\" + kMidFixture, anything}, kFail);
+  SYSCHECK_E2E_REQUIRE_SYSTEM_FIXTURES();
+  Expect({L"DLL", kUnversionedFixture, anything}, kFail);
 }
 
-TEST(FileVersionTest, NamesWithFurtherComponentsAreRelativeToTheSystemDirectory) {
-  const Wine wine;
-  const std::u16string system_directory = wine.SystemDirectory();
-  const std::u16string leaf = system_directory.substr(system_directory.rfind(u'\\') + 1);
-  const std::u16string cases[] = {
-      u"..\\" + leaf + u"\\scfix_mid.dll",
-      u".\\scfix_mid.dll",
-      u"..\\..\\windows\\" + leaf + u"\\scfix_mid.dll",
+TEST_P(FileVersionTest, NamesWithFurtherComponentsAreRelativeToTheSystemDirectory) {
+  SYSCHECK_E2E_REQUIRE_SYSTEM_FIXTURES();
+  const std::wstring leaf = LeafOf(SystemDirectory());
+  const std::wstring windows = LeafOf(SystemDirectory().substr(0, SystemDirectory().size() - leaf.size() - 1));
+  const std::wstring cases[] = {
+      L"..\\" + leaf + L"\\" + kMidFixture,
+      L".\\" + kMidFixture,
+      L"..\\..\\" + windows + L"\\" + leaf + L"\\" + kMidFixture,
   };
-  for (const std::u16string& file : cases) {
-    SCOPED_TRACE(std::string(file.begin(), file.end()));
-    ExpectSilentExit(wine.Syscheck({u"DLL", file, u"(1.2.30.4,1.2.30.4)"}), 0);
-  }
+  for (const std::wstring& file : cases) Expect({L"DLL", file, L"(1.2.30.4,1.2.30.4)"}, kYes);
 }
 
-TEST(FileVersionTest, PathOfMoreThan259UnitsOpensNoFile) {
-  const Wine wine;
+TEST_P(FileVersionTest, PathOfMoreThan259UnitsOpensNoFile) {
+  SYSCHECK_E2E_REQUIRE_SYSTEM_FIXTURES();
   // The longest name that fits: directory, backslash and name make 259.
-  const std::size_t longest = 259 - wine.SystemDirectory().size() - 1;
-  const std::string fits(longest, 'f');
+  const std::wstring directory = SystemDirectory();
+  const std::wstring fits = L"syscheck_e2e_" + std::wstring(259 - directory.size() - 1 - 13, L'f');
   // One unit more. Cut to 259 units it would name the file above, which
   // holds the version asked for; it must not be the answer.
-  const std::string too_long = fits + "x";
-  const std::filesystem::path system_directory = wine.SystemDirectoryOnUnix();
-  for (const std::string& name : {fits, too_long}) {
-    std::filesystem::copy_file(system_directory / "scfix_mid.dll", system_directory / name,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  struct Case {
-    std::string name;
-    std::uint32_t exit_code;
+  const std::wstring too_long = fits + L"x";
+  // Both files exist; the longer one is reached only through \\?\.
+  struct Placed {
+    std::wstring path;
+    ~Placed() { RemoveFile(path); }
   };
-  const Case cases[] = {{fits, 0}, {too_long, kFail}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.name.size()) + "-unit name");
-    ExpectSilentExit(wine.Syscheck({u"DLL", Utf16(c.name), u"(1.2.30.4,1.2.30.4)"}), c.exit_code);
+  const Placed placed[] = {{L"\\\\?\\" + directory + L"\\" + fits},
+                           {L"\\\\?\\" + directory + L"\\" + too_long}};
+  for (const Placed& file : placed) {
+    ASSERT_TRUE(CopyInto(BuildPath(L"fixtures\\" + kMidFixture), file.path))
+        << Narrow(file.path) << ": error " << ::GetLastError();
   }
-  for (const std::string& name : {fits, too_long}) std::filesystem::remove(system_directory / name);
+  ASSERT_EQ(directory.size() + 1 + fits.size(), 259u);
+  Expect({L"DLL", fits, L"(1.2.30.4,1.2.30.4)"}, kYes);
+  Expect({L"DLL", too_long, L"(1.2.30.4,1.2.30.4)"}, kFail);
 }
+
+SYSCHECK_E2E_FOR_EACH_PRODUCT(FileVersionTest);
 
 }  // namespace
 }  // namespace syscheck::e2e

@@ -1,117 +1,117 @@
-// "NPC" against Wine's real credential store. The prefix shows syscheck.exe
-// Windows XP (major version 5), where the tool enumerates with flags 0; a
-// copy under another name sees Wine's default version.
+// "NPC" against the user's real credential store. Under Wine the suite
+// shows syscheck.exe Windows XP (major version 5), where the tool lists the
+// store with flags 0; on Windows it lists all credentials, whose names then
+// come back in the "<namespace>:target=<name>" form.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
-#include <vector>
 
-#include "tests/e2e/wine_harness.h"
+#include "support/credentials.h"
+#include "support/layout.h"
+#include "support/machine.h"
+#include "support/product.h"
 
 namespace syscheck::e2e {
 namespace {
 
-constexpr const char* kGeneric = "1";
-constexpr const char* kDomainPassword = "2";
+constexpr DWORD kGeneric = CRED_TYPE_GENERIC;
+constexpr DWORD kDomainPassword = CRED_TYPE_DOMAIN_PASSWORD;
 
-class StoredCredentialTest : public ::testing::Test {
- protected:
-  void SetUp() override { wine_.ClearCredentials(); }
-  void TearDown() override { wine_.ClearCredentials(); }
-
-  void Store(const std::string& target, const char* type = kGeneric) {
-    wine_.StoreCredential(target, type);
-  }
-  std::vector<std::string> Stored() const { return wine_.StoredCredentials(); }
-
-  void ExpectRun(const std::vector<std::u16string>& arguments, std::uint32_t exit_code) {
-    ExpectSilentExit(wine_.Syscheck(arguments), exit_code);
-  }
-
-  Wine wine_;
+// Names near the removed one. The store compares target names without
+// regard to case, so names that differ from it only in case cannot stand
+// beside it; they have a test of their own.
+const std::vector<StoredName> kNearMisses = {
+    {L"Ombrevale\\", kGeneric},      {L"Ombrevale", kGeneric},
+    {L"Ombrevale\\*x", kGeneric},    {L"xOmbrevale\\*", kGeneric},
+    {L"Ombrevale\\*\\", kGeneric},   {L"Ombrevale\\**", kGeneric},
+    {L"syscheck-e2e-other", kGeneric},
 };
+const std::vector<StoredName> kCaseVariants = {{L"ombrevale\\*", kGeneric},
+                                               {L"OMBREVALE\\*", kDomainPassword}};
 
-// The store compares target names without regard to case, so names that
-// differ from the removed one only in case cannot stand beside it; they
-// have a test of their own.
-const std::vector<std::string> kNearMisses = {
-    "Ombrevale\\", "Ombrevale", "Ombrevale\\*x", "xOmbrevale\\*", "Ombrevale\\*\\",
-    "Ombrevale\\**", "Other"};
-
-std::vector<std::string> AsStored(const std::vector<std::string>& targets) {
-  std::vector<std::string> stored;
-  for (const std::string& target : targets) stored.push_back(std::string(kGeneric) + " " + target);
-  std::sort(stored.begin(), stored.end());
-  return stored;
+std::vector<std::string> Described(const std::vector<StoredName>& names) {
+  std::vector<std::string> described;
+  for (const StoredName& name : names) described.push_back(name.Describe());
+  std::sort(described.begin(), described.end());
+  return described;
 }
 
+class StoredCredentialTest : public CredentialStoreTest {
+ protected:
+  std::vector<StoredName> NamesUsed() const override {
+    std::vector<StoredName> names = kNearMisses;
+    names.insert(names.end(), kCaseVariants.begin(), kCaseVariants.end());
+    return names;
+  }
+  void Run(const std::vector<std::wstring>& arguments, DWORD exit_code) {
+    SCOPED_TRACE(Describe(arguments));
+    ExpectAnswer(kShipped, arguments, exit_code);
+  }
+};
+
 TEST_F(StoredCredentialTest, RemovesExactlyTheNamedCredential) {
-  for (const std::string& target : kNearMisses) Store(target);
-  Store("Ombrevale\\*");
-  ExpectRun({u"KB1234567", u"NPC"}, 0);
-  EXPECT_EQ(Stored(), AsStored(kNearMisses));
+  for (const StoredName& name : kNearMisses) Store(name);
+  Store({kRemovedTarget, kDomainPassword});
+  Run({L"KB0", L"NPC"}, kNotInstalled);
+  EXPECT_FALSE(CredentialExists({kRemovedTarget, kDomainPassword}));
+  EXPECT_EQ(Held(kNearMisses), Described(kNearMisses));
 }
 
 TEST_F(StoredCredentialTest, KeepsANameThatDiffersInCase) {
-  for (const std::string target : {"ombrevale\\*", "OMBREVALE\\*"}) {
-    SCOPED_TRACE(target);
-    wine_.ClearCredentials();
-    Store(target);
-    ExpectRun({u"KB1234567", u"NPC"}, 0);
-    EXPECT_EQ(Stored(), AsStored({target}));
+  for (const StoredName& name : kCaseVariants) {
+    SCOPED_TRACE(name.Describe());
+    Store(name);
+    Run({L"KB0", L"NPC"}, kNotInstalled);
+    EXPECT_EQ(Held({name}), Described({name}));
   }
 }
 
 TEST_F(StoredCredentialTest, RemovesOneCredentialPerRun) {
-  Store("Ombrevale\\*", kGeneric);
-  Store("Ombrevale\\*", kDomainPassword);
-  ASSERT_EQ(Stored().size(), 2u);
-  ExpectRun({u"KB7654321", u"NPC"}, 1);
-  EXPECT_EQ(Stored().size(), 1u);
-  ExpectRun({u"KB7654321", u"NPC"}, 1);
-  EXPECT_TRUE(Stored().empty());
+  const std::vector<StoredName> both = {{kRemovedTarget, kGeneric}, {kRemovedTarget, kDomainPassword}};
+  for (const StoredName& name : both) Store(name);
+  Run({L"KB0", L"NPC"}, kNotInstalled);
+  EXPECT_EQ(Held(both).size(), 1u);
+  Run({L"KB0", L"NPC"}, kNotInstalled);
+  EXPECT_TRUE(Held(both).empty());
 }
 
-TEST_F(StoredCredentialTest, EmptyStoreAnswersAsUsual) {
-  ExpectRun({u"KB1234567", u"NPC"}, 0);
-  ExpectRun({u"KB7654321", u"NPC"}, 1);
-  EXPECT_TRUE(Stored().empty());
+TEST_F(StoredCredentialTest, NothingToRemoveAnswersAsUsual) {
+  Run({L"KB0", L"NPC"}, kNotInstalled);
+  Run({L"DLL", L"kernel32.dll", L"(0.0.0.0,65535.65535.65535.65535)"}, kYes);
 }
 
 TEST_F(StoredCredentialTest, OtherLinesLeaveTheStoreAlone) {
-  Store("Ombrevale\\*");
+  const StoredName removed = {kRemovedTarget, kGeneric};
+  Store(removed);
   const ExpectedAnswer cases[] = {
-      {{u"KB", u"NPC"}, 0x80070057},
-      {{u"kb1234567", u"NPC"}, 0x80070057},
-      {{u"KB1234567", u"NPC", u"extra"}, 0x80070057},
-      {{u"DLL", u"NPC", u"(NPC)"}, 0x80004005},
-      {{u"KB1234567", u"npc"}, 0},
-      {{u"KB1234567", u"NPCX"}, 0},
-      {{u"KB1234567", u"NPX"}, 0},
-      {{u"KB1234567", u"NPc"}, 0},
-      {{u"KB1234567", u" NPC"}, 0},
-      {{u"KB1234567"}, 0},
+      {{L"KB", L"NPC"}, kInvalidArg},
+      {{L"kb1234567", L"NPC"}, kInvalidArg},
+      {{L"KB0", L"NPC", L"extra"}, kInvalidArg},
+      {{L"DLL", L"NPC", L"(NPC)"}, kFail},
+      {{L"KB0", L"npc"}, kNotInstalled},
+      {{L"KB0", L"NPCX"}, kNotInstalled},
+      {{L"KB0", L"NPX"}, kNotInstalled},
+      {{L"KB0", L"NPc"}, kNotInstalled},
+      {{L"KB0", L" NPC"}, kNotInstalled},
+      {{L"KB0"}, kNotInstalled},
   };
   for (const ExpectedAnswer& c : cases) {
-    SCOPED_TRACE(Describe(c.arguments));
-    ExpectRun(c.arguments, c.exit_code);
-    EXPECT_EQ(Stored(), AsStored({"Ombrevale\\*"}));
+    Run(c.arguments, c.exit_code);
+    EXPECT_TRUE(CredentialExists(removed)) << Describe(c.arguments);
   }
 }
 
 TEST_F(StoredCredentialTest, RefusedEnumerationIsSilent) {
-  // Under Wine's default version the tool asks for all credentials, which
-  // Wine refuses: nothing is removed and the answer stands.
-  const std::filesystem::path directory = wine_.ScratchDirectory("default-version");
-  std::filesystem::copy_file(wine_.windows_build() / "syscheck.exe",
-                             directory / "syscheck-default-version.exe");
-  Store("Ombrevale\\*");
-  ExpectSilentExit(wine_.Run(Wine::WindowsPath(directory / "syscheck-default-version.exe"),
-                             {u"KB1234567", u"NPC"}),
-                   0);
-  EXPECT_EQ(Stored(), AsStored({"Ombrevale\\*"}));
+  if (!IsWine()) GTEST_SKIP() << "only Wine refuses to list all credentials";
+  // A copy under another name keeps Wine's default version, so the tool
+  // asks for all credentials, which Wine refuses: nothing is removed and
+  // the answer stands.
+  const std::wstring copy = ScratchDirectory(L"default-version") + L"\\syscheck-default-version.exe";
+  ASSERT_TRUE(CopyInto(kShipped.Path(), copy));
+  const StoredName removed = {kRemovedTarget, kGeneric};
+  Store(removed);
+  ExpectSilentExit(RunCommandLine(CommandLine(copy, {L"KB0", L"NPC"})), kNotInstalled);
+  EXPECT_TRUE(CredentialExists(removed));
 }
 
 }  // namespace

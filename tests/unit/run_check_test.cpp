@@ -94,15 +94,27 @@ TEST(RunCheckTest, FileVersionCheckReadsTheUnwrappedRanges) {
 }
 
 TEST(RunCheckTest, FailingApartmentEndsTheRunWithItsCode) {
-  const HRESULT refused = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED_MODE
-  ArgumentVector arguments({u"KB123", u"NPC"});
-  FakePlatform platform;
-  platform.co_initialize_result = refused;
-  platform.credentials = {{u"Ombrevale\\*", 1}};
-  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), refused);
-  // The credential was removed first; nothing of the query ran after.
-  EXPECT_THAT(platform.CallsFrom("CredDeleteW"),
-              ElementsAre("CredDeleteW Ombrevale\\* 1", "CredFree", "CoInitializeEx"));
+  // The platform's own refusal, and the loader's codes for a COM library
+  // or export that cannot be had, which the platform answers in its place.
+  const struct {
+    const char* name;
+    HRESULT code;
+  } cases[] = {
+      {"RPC_E_CHANGED_MODE", static_cast<HRESULT>(0x80010106)},
+      {"ERROR_MOD_NOT_FOUND", static_cast<HRESULT>(0x8007007E)},
+      {"ERROR_PROC_NOT_FOUND", static_cast<HRESULT>(0x8007007F)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArgumentVector arguments({u"KB123", u"NPC"});
+    FakePlatform platform;
+    platform.co_initialize_result = c.code;
+    platform.credentials = {{u"Ombrevale\\*", 1}};
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), c.code);
+    // The credential was removed first; nothing of the query ran after.
+    EXPECT_THAT(platform.CallsFrom("CredDeleteW"),
+                ElementsAre("CredDeleteW Ombrevale\\* 1", "CredFree", "CoInitializeEx"));
+  }
 }
 
 TEST(RunCheckTest, ApartmentSuccessCodesLetTheQueryRun) {

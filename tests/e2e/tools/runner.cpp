@@ -2,16 +2,11 @@
 //   Runs the rest of its own command line, exactly as it was given, as a
 //   new process, and prints "exit=0xXXXXXXXX output=N": the child's full
 //   exit code and the number of bytes it wrote to its standard output and
-//   error together.
-// runner.exe --line-file FILE
-//   The same, with the child's command line read from FILE (UTF-16LE, no
-//   byte-order mark), for command lines that no shell passes intact.
-// runner.exe --system-directory
-//   Prints what GetSystemDirectoryW gives a 32-bit process.
+//   error together. scripts/run reads it; Wine's own exit status keeps only
+//   the low 8 bits.
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <string>
 
 namespace {
@@ -30,30 +25,18 @@ const wchar_t* SkipFirstArgument(const wchar_t* line) {
   return line;
 }
 
-bool ReadLineFile(const wchar_t* path, std::wstring& line) {
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  std::string bytes;
-  char chunk[4096];
-  DWORD got = 0;
-  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got != 0) {
-    bytes.append(chunk, got);
-  }
-  CloseHandle(file);
-  line.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-  return true;
-}
+}  // namespace
 
-int Run(std::wstring command_line) {
+int wmain(int argc, wchar_t**) {
+  if (argc < 2) return 2;
+  std::wstring command_line = SkipFirstArgument(GetCommandLineW());
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inheritable, 0)) return 2;
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  HANDLE null_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ,
-                                  &inheritable, OPEN_EXISTING, 0, nullptr);
-
+  HANDLE null_input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inheritable,
+                                  OPEN_EXISTING, 0, nullptr);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -61,46 +44,20 @@ int Run(std::wstring command_line) {
   startup.hStdOutput = write_end;
   startup.hStdError = write_end;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process)) {
     std::printf("start-failed=%lu\n", GetLastError());
     return 2;
   }
   CloseHandle(write_end);
   CloseHandle(null_input);
-
   unsigned long output_bytes = 0;
   char chunk[4096];
   DWORD got = 0;
-  while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got != 0) {
-    output_bytes += got;
-  }
-  if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 1);
-    std::printf("timeout\n");
-    return 2;
-  }
+  while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got != 0) output_bytes += got;
+  WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
   GetExitCodeProcess(process.hProcess, &exit_code);
   std::printf("exit=0x%08lX output=%lu\n", exit_code, output_bytes);
   return 0;
-}
-
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc == 2 && std::wcscmp(argv[1], L"--system-directory") == 0) {
-    wchar_t path[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return 2;
-    std::printf("%ls\n", path);
-    return 0;
-  }
-  if (argc == 3 && std::wcscmp(argv[1], L"--line-file") == 0) {
-    std::wstring line;
-    if (!ReadLineFile(argv[2], line)) return 2;
-    return Run(line);
-  }
-  if (argc < 2) return 2;
-  return Run(SkipFirstArgument(GetCommandLineW()));
 }

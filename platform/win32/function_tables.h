@@ -1,0 +1,83 @@
+#ifndef SYSCHECK_PLATFORM_WIN32_FUNCTION_TABLES_H_
+#define SYSCHECK_PLATFORM_WIN32_FUNCTION_TABLES_H_
+
+// The functions of the libraries that the tool binds at run time, one table
+// per library group, so that each form loads only what it uses and the
+// program's load-time imports stay kernel32 and msvcrt.
+
+#include "platform/win32/system_library.h"
+
+#include <objbase.h>
+#include <oleauto.h>
+#include <wincred.h>
+#include <winver.h>
+
+namespace syscheck::win32 {
+
+// From version.dll, for the file-version form.
+class VersionFunctions {
+ public:
+  decltype(::GetFileVersionInfoSizeW)* get_size = nullptr;
+  decltype(::GetFileVersionInfoW)* get_info = nullptr;
+  decltype(::VerQueryValueW)* query_value = nullptr;
+
+  // Binds every function; false, with the last error set, when one of them
+  // or the library is missing.
+  bool Bind() {
+    return library_.Bind("GetFileVersionInfoSizeW", get_size) &&
+           library_.Bind("GetFileVersionInfoW", get_info) &&
+           library_.Bind("VerQueryValueW", query_value);
+  }
+
+ private:
+  SystemLibrary library_{u"version.dll"};
+};
+
+// From ole32.dll and oleaut32.dll, for the update form.
+class ComFunctions {
+ public:
+  decltype(::CoInitializeEx)* initialize = nullptr;
+  decltype(::CoUninitialize)* uninitialize = nullptr;
+  decltype(::CoInitializeSecurity)* initialize_security = nullptr;
+  decltype(::CoCreateInstance)* create_instance = nullptr;
+  decltype(::CoSetProxyBlanket)* set_proxy_blanket = nullptr;
+  decltype(::SysAllocString)* alloc_string = nullptr;
+  decltype(::SysFreeString)* free_string = nullptr;
+
+  // As VersionFunctions::Bind.
+  bool Bind() {
+    return ole32_.Bind("CoInitializeEx", initialize) &&
+           ole32_.Bind("CoUninitialize", uninitialize) &&
+           ole32_.Bind("CoInitializeSecurity", initialize_security) &&
+           ole32_.Bind("CoCreateInstance", create_instance) &&
+           ole32_.Bind("CoSetProxyBlanket", set_proxy_blanket) &&
+           oleaut32_.Bind("SysAllocString", alloc_string) &&
+           oleaut32_.Bind("SysFreeString", free_string);
+  }
+
+ private:
+  SystemLibrary ole32_{u"ole32.dll"};
+  SystemLibrary oleaut32_{u"oleaut32.dll"};
+};
+
+// From advapi32.dll, for the credential removal.
+class CredentialFunctions {
+ public:
+  decltype(::CredEnumerateW)* enumerate = nullptr;
+  decltype(::CredDeleteW)* remove = nullptr;
+  decltype(::CredFree)* free = nullptr;
+
+  // As VersionFunctions::Bind.
+  bool Bind() {
+    return library_.Bind("CredEnumerateW", enumerate) &&
+           library_.Bind("CredDeleteW", remove) &&
+           library_.Bind("CredFree", free);
+  }
+
+ private:
+  SystemLibrary library_{u"advapi32.dll"};
+};
+
+}  // namespace syscheck::win32
+
+#endif  // SYSCHECK_PLATFORM_WIN32_FUNCTION_TABLES_H_

@@ -1,0 +1,44 @@
+#ifndef SYSCHECK_TESTS_E2E_SUPPORT_MACHINE_H_
+#define SYSCHECK_TESTS_E2E_SUPPORT_MACHINE_H_
+
+// What the suite learns of the machine it runs on, through code of its own
+// that shares nothing with the tool's, so that every expectation holds on
+// Windows and under Wine alike.
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace syscheck::e2e {
+
+// True under Wine, which ntdll tells by exporting wine_get_version.
+bool IsWine();
+
+// The system directory of this 32-bit process: SysWOW64's contents on
+// 64-bit Windows, through the file-system redirection that syscheck.exe
+// sees too.
+std::wstring SystemDirectory();
+
+// The file version of the file at `path`, major to revision; nullopt when
+// it has none.
+std::optional<std::array<std::uint16_t, 4>> FileVersionOf(const std::wstring& path);
+
+// The HotFixID of every Win32_QuickFixEngineering instance that WMI lists;
+// `error` receives the first failing step's code, or S_OK.
+std::vector<std::wstring> ListedHotFixIds(HRESULT& error);
+
+// The libraries that Windows maps from its KnownDLLs list, lower case:
+// never searched for beside a program. Empty under Wine.
+std::vector<std::wstring> KnownDlls();
+
+// Whether the suite may place its fixture files in the system directory:
+// always under Wine, and on Windows only with SYSCHECK_E2E_SYSTEM_FIXTURES=1.
+bool SystemFixturesAllowed();
+
+}  // namespace syscheck::e2e
+
+#endif  // SYSCHECK_TESTS_E2E_SUPPORT_MACHINE_H_

@@ -1,0 +1,50 @@
+#ifndef SYSCHECK_TESTS_E2E_SUPPORT_SYSTEM_FIXTURES_H_
+#define SYSCHECK_TESTS_E2E_SUPPORT_SYSTEM_FIXTURES_H_
+
+// Fixture DLLs with versions of the suite's choosing, placed in the system
+// directory under names that only the suite uses, for the run of the suite,
+// and removed afterwards, also when tests fail. Only where
+// SystemFixturesAllowed().
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace syscheck::e2e {
+
+inline const std::wstring kMidFixture = L"syscheck_e2e_mid.dll";  // 1.2.30.4
+inline const std::wstring kZeroFixture = L"syscheck_e2e_zero.dll";  // 0.0.0.0
+inline const std::wstring kMaxFixture = L"syscheck_e2e_max.dll";  // 65535.65535.65535.65535
+inline const std::wstring kUnversionedFixture = L"syscheck_e2e_unversioned.dll";
+
+// Lays the fixtures out before the first test and removes them after the
+// last; on a machine where they are not allowed it does nothing.
+class SystemFixtures : public ::testing::Environment {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+  // True once the fixtures stand in the system directory.
+  static bool Placed();
+};
+
+// In a test that needs the fixtures: skips it, saying why, when they are
+// not there.
+#define SYSCHECK_E2E_REQUIRE_SYSTEM_FIXTURES()                                         \
+  do {                                                                                 \
+    if (!::syscheck::e2e::SystemFixtures::Placed()) {                                  \
+      GTEST_SKIP() << "needs fixture files in the system directory: set "              \
+                      "SYSCHECK_E2E_SYSTEM_FIXTURES=1 to allow them (Wine always does)"; \
+    }                                                                                  \
+  } while (false)
+
+// Under Wine only: makes Wine show syscheck.exe Windows XP (major version
+// 5), where its credential store accepts the enumeration the tool then
+// asks for (it refuses CRED_ENUMERATE_ALL_CREDENTIALS).
+class WineSettings : public ::testing::Environment {
+ public:
+  void SetUp() override;
+};
+
+}  // namespace syscheck::e2e
+
+#endif  // SYSCHECK_TESTS_E2E_SUPPORT_SYSTEM_FIXTURES_H_

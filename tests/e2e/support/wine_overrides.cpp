@@ -1,0 +1,33 @@
+#include "support/wine_overrides.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "support/machine.h"
+#include "support/process.h"
+
+namespace syscheck::e2e {
+
+WineDllOverrides::WineDllOverrides(const std::wstring& program,
+                                   const std::map<std::wstring, std::wstring>& orders) {
+  if (!IsWine()) return;
+  key_ = L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides";
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "cannot write " << Narrow(key_);
+    return;
+  }
+  for (const auto& [library, order] : orders) {
+    ::RegSetValueExW(key, library.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(order.c_str()),
+                     static_cast<DWORD>((order.size() + 1) * sizeof(wchar_t)));
+  }
+  ::RegCloseKey(key);
+}
+
+WineDllOverrides::~WineDllOverrides() {
+  if (!key_.empty()) ::RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str());
+}
+
+}  // namespace syscheck::e2e
