@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# clients_test.sh CLIENT SOURCE_DIR WINDOWS_BUILD_DIR, with CLIENT one of
+# nsis, cmd, msi: runs syscheck.exe through the README's example for that
+# client, under Wine in $WINEPREFIX, for a yes answer, a no answer, a
+# negative failure and a rejected line, and checks that the client took the
+# README's branch for each. A client that never ran the tool cannot pass:
+# every "no" row must be told apart from yes.
+set -euo pipefail
+client=$1
+source_dir=$(cd "$2" && pwd)
+build=$(cd "$3" && pwd)
+fail() { echo "clients_test $client: $*" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/syscheck-clients.XXXXXX)
+# Products that an MSI row may have installed, removed again however the
+# test ends, so that a failure leaves the prefix as it found it.
+products=()
+cleanup() {
+  for product in "${products[@]}"; do
+    wine msiexec /x "$product" /qn </dev/null >/dev/null 2>&1 || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+# Runs a Windows command under Wine and prints its full exit code. Wine's
+# output goes to files: the services it starts would hold a pipe open.
+full_code() {
+  wine "$build/tools/runner.exe" "$@" </dev/null >"$work/runner.txt" 2>"$work/runner.err" || true
+  sed -n 's/^exit=\(0x[0-9A-F]*\) .*/\1/p' "$work/runner.txt"
+}
+
+# code, signed decimal (as %ERRORLEVEL% and NSIS show it), arguments
+rows=(
+  "0x00000000|0|DLL kernel32.dll (0.0.0.0,65535.65535.65535.65535)"
+  "0x00000001|1|KB0"
+  "0x80004005|-2147467259|DLL kernel32.dll (0.0.0.0,0.0.0.0)"
+  "0x80070057|-2147024809|KB"
+)
+
+case $client in
+nsis)
+  for row in "${rows[@]}"; do
+    IFS='|' read -r code signed arguments <<<"$row"
+    case_dir=$(mktemp -d "$work/case.XXXX")
+    cp "$build/syscheck.exe" "$source_dir/tests/clients/nsis_harness.nsi" "$case_dir/"
+    makensis -V2 "-DEXAMPLE=$source_dir/examples/nsis/syscheck.nsh" "-DOUT_FILE=$case_dir/setup.exe" \
+      "-DARGUMENTS=$arguments" "$case_dir/nsis_harness.nsi" >"$case_dir/makensis.log" 2>&1 ||
+      { cat "$case_dir/makensis.log" >&2; fail "makensis failed"; }
+    rm "$case_dir/syscheck.exe"  # the installer carries its own copy
+    installer_code=$(full_code "$(windows_path "$case_dir/setup.exe")" /S)
+    [ "$installer_code" = 0x00000000 ] || fail "[$arguments]: the installer ended with $installer_code"
+    [ -f "$case_dir/answer.txt" ] || fail "[$arguments]: the installer wrote no answer: it did not reach the check"
+    expected="no $code"
+    [ "$code" = 0x00000000 ] && expected="yes $code"
+    answer=$(tr -d '\r' <"$case_dir/answer.txt")
+    [ "$answer" != "not-started 0x00000000" ] || fail "[$arguments]: ExecWait could not start syscheck.exe"
+    [ "$answer" = "$expected" ] || fail "[$arguments]: the installer took \"$answer\", expected \"$expected\""
+    echo "nsis [$arguments]: $answer"
+  done
+  ;;
+cmd)
+  cp "$build/syscheck.exe" "$source_dir/examples/cmd/syscheck_check.bat" \
+     "$source_dir/tests/clients/errorlevel_warning.bat" "$work/"
+  for row in "${rows[@]}"; do
+    IFS='|' read -r code signed arguments <<<"$row"
+    # shellcheck disable=SC2086 # the arguments are words
+    wine cmd /c "$(windows_path "$work/syscheck_check.bat")" $arguments </dev/null >"$work/out.txt" 2>&1 || true
+    said=$(tr -d '\r' <"$work/out.txt")
+    expected="no or no answer: $signed"
+    [ "$code" = 0x00000000 ] && expected="yes"
+    [ -n "$said" ] || fail "[$arguments]: the batch file said nothing: it did not run the tool"
+    [ "$said" = "$expected" ] || fail "[$arguments]: the batch file said \"$said\", expected \"$expected\""
+    echo "cmd [$arguments]: $said"
+  done
+  # The README's warning holds: a negative failure passes "if errorlevel 1".
+  wine cmd /c "$(windows_path "$work/errorlevel_warning.bat")" DLL kernel32.dll "(0.0.0.0,0.0.0.0)" \
+    </dev/null >"$work/out.txt" 2>&1 || true
+  said=$(tr -d '\r' <"$work/out.txt")
+  [ "$said" = "errorlevel 1 is false" ] || fail "for E_FAIL, \"if errorlevel 1\" gave \"$said\""
+  echo "cmd: for E_FAIL, $said, as the README warns"
+  ;;
+msi)
+  for row in "${rows[@]}"; do
+    IFS='|' read -r code signed arguments <<<"$row"
+    case_dir=$(mktemp -d "$work/case.XXXX")
+    cp "$build/syscheck.exe" "$case_dir/"
+    echo "the example's product" >"$case_dir/product.txt"
+    # The example asks for KB5034441; each row asks its own question.
+    sed "s|ExeCommand=\"KB5034441\"|ExeCommand=\"$arguments\"|" \
+      "$source_dir/examples/wix/syscheck_check.wxs" >"$case_dir/product.wxs"
+    (cd "$case_dir" && wixl -o product.msi product.wxs) >"$case_dir/wixl.log" 2>&1 ||
+      { cat "$case_dir/wixl.log" >&2; fail "wixl failed"; }
+    # wixl drops some custom actions with no more than a warning; the MSI
+    # then installs without ever running the tool.
+    msiinfo export "$case_dir/product.msi" CustomAction >"$case_dir/actions.idt"
+    grep -q "^RequireKB5034441	[0-9]*	syscheck.exe	$arguments" "$case_dir/actions.idt" ||
+      { cat "$case_dir/wixl.log" "$case_dir/actions.idt" >&2;
+        fail "the MSI has no custom action running syscheck.exe [$arguments]: wixl dropped it"; }
+    product_code=$(msiinfo export "$case_dir/product.msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+    installed_dir="$WINEPREFIX/drive_c/Program Files/syscheck example"
+    [ -e "$installed_dir" ] && fail "a product of an earlier run is still installed in $installed_dir"
+    products+=("$product_code")
+    install_code=$(full_code msiexec /i "$(windows_path "$case_dir/product.msi")" /qn)
+    if [ "$code" = 0x00000000 ]; then
+      [ "$install_code" = 0x00000000 ] || fail "[$arguments]: msiexec failed ($install_code) although syscheck answers yes"
+      [ -f "$installed_dir/product.txt" ] || fail "[$arguments]: msiexec succeeded but installed nothing"
+      remove_code=$(full_code msiexec /x "$product_code" /qn)
+      [ "$remove_code" = 0x00000000 ] || fail "[$arguments]: the installed product did not uninstall ($remove_code)"
+      [ ! -e "$installed_dir" ] || fail "[$arguments]: uninstalling left $installed_dir behind"
+      echo "msi [$arguments]: installed, then uninstalled"
+    else
+      [ "$install_code" != 0x00000000 ] ||
+        fail "[$arguments]: msiexec installed although syscheck answers $code: the custom action did not run the tool, or its status was not checked"
+      [ ! -e "$installed_dir" ] || fail "[$arguments]: the failed installation left $installed_dir behind"
+      # 1605, ERROR_UNKNOWN_PRODUCT: rolled back, not registered.
+      remove_code=$(full_code msiexec /x "$product_code" /qn)
+      [ "$remove_code" = 0x00000645 ] || fail "[$arguments]: the product is registered after the failed installation ($remove_code)"
+      echo "msi [$arguments]: failed ($install_code) and rolled back, nothing left, not registered"
+    fi
+  done
+  ;;
+*) fail "no such client" ;;
+esac

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# readme_quotes.sh SOURCE_DIR: every example that the README quotes, after a
+# line "<!-- quoted from examples/... -->", stands there exactly as in its
+# file, and every file under examples/ is quoted.
+set -euo pipefail
+cd "$1"
+fail() { echo "readme_quotes: $*" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Writes each quoted block to $work/<n> and its file's name to $work/<n>.name.
+awk -v out="$work" '
+  /^<!-- quoted from .* -->$/ { name = $4; next }
+  name != "" && /^```/ && !inside { inside = 1; n++; print name > (out "/" n ".name"); printf "" > (out "/" n); next }
+  inside && /^```$/ { inside = 0; name = ""; next }
+  inside { print >> (out "/" n) }
+' README.md
+
+quoted=()
+for name_file in "$work"/*.name; do
+  [ -e "$name_file" ] || fail "the README quotes no example"
+  file=$(cat "$name_file")
+  [ -f "$file" ] || fail "the README quotes $file, which does not exist"
+  diff -u "$file" "${name_file%.name}" >&2 || fail "the README's quote of $file differs from the file"
+  quoted+=("$file")
+done
+while read -r file; do
+  printf '%s\n' "${quoted[@]}" | grep -qxF "$file" || fail "$file is not quoted in the README"
+done < <(git ls-files examples)
+echo "README quotes ${#quoted[@]} examples exactly"
