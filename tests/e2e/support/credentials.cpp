@@ -50,13 +50,15 @@ void CredentialStoreTest::TearDown() {
 
 void CredentialStoreTest::Store(const StoredName& name) {
   static wchar_t user[] = L"syscheck-e2e";
-  static BYTE secret[] = {'e', '2', 'e'};
+  // A password in UTF-16 without its terminator, as a domain-password
+  // credential must hold it.
+  static wchar_t secret[] = L"syscheck-e2e-secret";
   std::wstring target = name.target;
   CREDENTIALW credential = {};
   credential.Type = name.type;
   credential.TargetName = target.data();
-  credential.CredentialBlobSize = sizeof secret;
-  credential.CredentialBlob = secret;
+  credential.CredentialBlobSize = static_cast<DWORD>(wcslen(secret) * sizeof(wchar_t));
+  credential.CredentialBlob = reinterpret_cast<BYTE*>(secret);
   credential.Persist = CRED_PERSIST_LOCAL_MACHINE;
   credential.UserName = user;
   written_.push_back(name);
