@@ -14,27 +14,52 @@
 
 namespace syscheck::win32 {
 
+// What every table shares: its functions are bound once, on the first
+// Bind() that finds them all, and the table remembers that they were.
+class FunctionTable {
+ public:
+  // Binds every function of the table; false, with the last error set,
+  // while one of them or its library is missing.
+  bool Bind() {
+    if (!bound_) {
+      bound_ = BindAll();
+    }
+    return bound_;
+  }
+  // True once Bind() has succeeded, so that every function can be called.
+  bool bound() const { return bound_; }
+
+ protected:
+  FunctionTable() = default;
+  FunctionTable(const FunctionTable&) = delete;
+  FunctionTable& operator=(const FunctionTable&) = delete;
+  ~FunctionTable() = default;
+
+ private:
+  virtual bool BindAll() = 0;
+
+  bool bound_ = false;
+};
+
 // From version.dll, for the file-version form.
-class VersionFunctions {
+class VersionFunctions final : public FunctionTable {
  public:
   decltype(::GetFileVersionInfoSizeW)* get_size = nullptr;
   decltype(::GetFileVersionInfoW)* get_info = nullptr;
   decltype(::VerQueryValueW)* query_value = nullptr;
 
-  // Binds every function; false, with the last error set, when one of them
-  // or the library is missing.
-  bool Bind() {
+ private:
+  bool BindAll() override {
     return library_.Bind("GetFileVersionInfoSizeW", get_size) &&
            library_.Bind("GetFileVersionInfoW", get_info) &&
            library_.Bind("VerQueryValueW", query_value);
   }
 
- private:
   SystemLibrary library_{u"version.dll"};
 };
 
 // From ole32.dll and oleaut32.dll, for the update form.
-class ComFunctions {
+class ComFunctions final : public FunctionTable {
  public:
   decltype(::CoInitializeEx)* initialize = nullptr;
   decltype(::CoUninitialize)* uninitialize = nullptr;
@@ -44,8 +69,8 @@ class ComFunctions {
   decltype(::SysAllocString)* alloc_string = nullptr;
   decltype(::SysFreeString)* free_string = nullptr;
 
-  // As VersionFunctions::Bind.
-  bool Bind() {
+ private:
+  bool BindAll() override {
     return ole32_.Bind("CoInitializeEx", initialize) &&
            ole32_.Bind("CoUninitialize", uninitialize) &&
            ole32_.Bind("CoInitializeSecurity", initialize_security) &&
@@ -55,26 +80,24 @@ class ComFunctions {
            oleaut32_.Bind("SysFreeString", free_string);
   }
 
- private:
   SystemLibrary ole32_{u"ole32.dll"};
   SystemLibrary oleaut32_{u"oleaut32.dll"};
 };
 
 // From advapi32.dll, for the credential removal.
-class CredentialFunctions {
+class CredentialFunctions final : public FunctionTable {
  public:
   decltype(::CredEnumerateW)* enumerate = nullptr;
   decltype(::CredDeleteW)* remove = nullptr;
   decltype(::CredFree)* free = nullptr;
 
-  // As VersionFunctions::Bind.
-  bool Bind() {
+ private:
+  bool BindAll() override {
     return library_.Bind("CredEnumerateW", enumerate) &&
            library_.Bind("CredDeleteW", remove) &&
            library_.Bind("CredFree", free);
   }
 
- private:
   SystemLibrary library_{u"advapi32.dll"};
 };
 

@@ -30,17 +30,14 @@ HRESULT Win32Platform::CoInitializeEx() {
   // The update form binds all of its COM functions here, before the first
   // of them is needed; a library that cannot be had ends the run with the
   // loader's own code.
-  if (!com_bound_) {
-    if (!com_.Bind()) {
-      return LoadFailureAsResult();
-    }
-    com_bound_ = true;
+  if (!com_.Bind()) {
+    return LoadFailureAsResult();
   }
   return com_.initialize(nullptr, COINIT_MULTITHREADED);
 }
 
 void Win32Platform::CoUninitialize() {
-  if (com_bound_) {
+  if (com_.bound()) {
     com_.uninitialize();
   }
 }
@@ -58,11 +55,8 @@ std::uint32_t Win32Platform::GetSystemDirectoryW(WideChar* buffer,
 std::uint32_t Win32Platform::GetFileVersionInfoSizeW(const WideChar* path) {
   // A version.dll that cannot be had leaves the version unreadable, which
   // the check answers with E_FAIL.
-  if (!version_bound_) {
-    if (!version_.Bind()) {
-      return 0;
-    }
-    version_bound_ = true;
+  if (!version_.Bind()) {
+    return 0;
   }
   DWORD unused_handle = 0;
   return version_.get_size(Wide(path), &unused_handle);
@@ -78,14 +72,14 @@ void Win32Platform::FreeVersionBuffer(void* buffer) {
 
 bool Win32Platform::GetFileVersionInfoW(const WideChar* path,
                                         std::uint32_t size, void* buffer) {
-  return version_bound_ && version_.get_info(Wide(path), 0, size, buffer) != FALSE;
+  return version_.bound() && version_.get_info(Wide(path), 0, size, buffer) != FALSE;
 }
 
 bool Win32Platform::VerQueryValueW(const void* buffer, const void** block,
                                    std::uint32_t* length) {
   void* found = nullptr;
   UINT found_length = 0;
-  if (!version_bound_ ||
+  if (!version_.bound() ||
       version_.query_value(buffer, L"\\", &found, &found_length) == FALSE) {
     return false;
   }
@@ -111,11 +105,8 @@ bool Win32Platform::CredEnumerateW(std::uint32_t flags, std::uint32_t* count,
                                    CredentialArray** credentials) {
   *count = 0;
   *credentials = nullptr;
-  if (!credentials_bound_) {
-    if (!credentials_.Bind()) {
-      return false;
-    }
-    credentials_bound_ = true;
+  if (!credentials_.Bind()) {
+    return false;
   }
   DWORD found_count = 0;
   PCREDENTIALW* found = nullptr;
@@ -136,13 +127,13 @@ CredentialView Win32Platform::CredentialAt(const CredentialArray* credentials,
 }
 
 void Win32Platform::CredDeleteW(const WideChar* target_name, std::uint32_t type) {
-  if (credentials_bound_) {
+  if (credentials_.bound()) {
     credentials_.remove(Wide(target_name), type, 0);
   }
 }
 
 void Win32Platform::CredFree(CredentialArray* credentials) {
-  if (credentials_bound_) {
+  if (credentials_.bound()) {
     credentials_.free(credentials);
   }
 }
@@ -150,14 +141,14 @@ void Win32Platform::CredFree(CredentialArray* credentials) {
 // --- WMI -------------------------------------------------------------------
 
 ComString* Win32Platform::SysAllocString(const WideChar* text) {
-  if (!com_bound_) {
+  if (!com_.bound()) {
     return nullptr;
   }
   return reinterpret_cast<ComString*>(com_.alloc_string(Wide(text)));
 }
 
 void Win32Platform::SysFreeString(ComString* text) {
-  if (com_bound_) {
+  if (com_.bound()) {
     com_.free_string(reinterpret_cast<BSTR>(text));
   }
 }

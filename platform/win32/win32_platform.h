@@ -57,9 +57,6 @@ class Win32Platform final : public Platform {
   VersionFunctions version_;
   ComFunctions com_;
   CredentialFunctions credentials_;
-  bool version_bound_ = false;
-  bool com_bound_ = false;
-  bool credentials_bound_ = false;
 };
 
 }  // namespace syscheck::win32

@@ -49,3 +49,21 @@ use_wine_prefix() {
     wineserver -w
   fi
 }
+
+# windows_path PATH: the Windows form of a Unix path, through Wine's Z:
+# drive.
+windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
+
+# wine_exit_report RUNNER PROGRAM [ARGUMENTS...]: runs PROGRAM under Wine
+# through the test helper runner.exe and prints its report,
+# "exit=0xXXXXXXXX output=N", the full 32-bit exit code (Wine's own exit
+# status keeps only the low 8 bits) and the bytes printed. The report goes
+# through a file: Wine's services that a run starts would hold a pipe open.
+wine_exit_report() {
+  local runner=$1 report
+  shift
+  report=$(mktemp)
+  wine "$runner" "$@" </dev/null >"$report" 2>/dev/null || true
+  tr -d '\r' <"$report"
+  rm -f "$report"
+}

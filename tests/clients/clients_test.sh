@@ -9,6 +9,7 @@ set -euo pipefail
 client=$1
 source_dir=$(cd "$2" && pwd)
 build=$(cd "$3" && pwd)
+source "$source_dir/scripts/lib/common.sh"
 fail() { echo "clients_test $client: $*" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/syscheck-clients.XXXXXX)
@@ -22,12 +23,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-windows_path() { echo "Z:$(realpath "$1" | tr / '\\')"; }
-# Runs a Windows command under Wine and prints its full exit code. Wine's
-# output goes to files: the services it starts would hold a pipe open.
+# Runs a Windows command under Wine and prints its full exit code.
 full_code() {
-  wine "$build/tools/runner.exe" "$@" </dev/null >"$work/runner.txt" 2>"$work/runner.err" || true
-  sed -n 's/^exit=\(0x[0-9A-F]*\) .*/\1/p' "$work/runner.txt"
+  wine_exit_report "$build/tools/runner.exe" "$@" | sed -n 's/^exit=\(0x[0-9A-F]*\) .*/\1/p'
 }
 
 # code, signed decimal (as %ERRORLEVEL% and NSIS show it), arguments

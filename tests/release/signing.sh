@@ -8,6 +8,7 @@
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
 build=$(cd "$2" && pwd)
+source "$source_dir/scripts/lib/common.sh"
 source "$source_dir/scripts/lib/release.sh"
 fail() { echo "signing: $*" >&2; exit 1; }
 
@@ -42,12 +43,11 @@ fi
 osslsigncode remove-signature -in signed/syscheck.exe -out stripped.exe >/dev/null
 cmp unsigned/syscheck.exe stripped.exe || fail "removing the signature does not give back the unsigned file"
 
-# The same answers, signed and unsigned. Wine's output goes to a file: its
-# services would keep a pipe open.
-answer() {  # answer EXE ARGS...: the full exit code
+# The same answers, signed and unsigned.
+answer() {  # answer EXE ARGS...: the full exit code of a silent run
   local exe=$1; shift
-  wine "$build/tools/runner.exe" "Z:$(realpath "$exe" | tr / '\\')" "$@" </dev/null >answer.txt 2>/dev/null
-  sed -n 's/^exit=\(0x[0-9A-F]*\) output=0\r*$/\1/p' answer.txt
+  wine_exit_report "$build/tools/runner.exe" "$(windows_path "$exe")" "$@" |
+    sed -n 's/^exit=\(0x[0-9A-F]*\) output=0$/\1/p'
 }
 while read -r expected arguments; do
   # shellcheck disable=SC2086 # the arguments are words
