@@ -8,8 +8,8 @@
 namespace syscheck {
 namespace {
 
-// Leaves the COM apartment when the update query is done, also when an
-// exception leaves it.
+// Leaves the COM apartment when the update query is done, whatever it
+// returned.
 class ComApartment {
  public:
   explicit ComApartment(Platform& platform) : platform_(platform) {}
@@ -38,15 +38,6 @@ HRESULT RunCheck(std::int32_t count, WideChar* const* arguments,
   SYSCHECK_RETURN_IF_FAILED(platform.CoInitializeEx());
   const ComApartment apartment(platform);
   return QueryInstalledUpdate(platform, target.text);
-}
-
-HRESULT RunProcess(std::int32_t count, WideChar* const* arguments,
-                   Platform& platform) noexcept {
-  try {
-    return RunCheck(count, arguments, platform);
-  } catch (const ComStringAllocationFailure& failure) {
-    return failure.code();
-  }
 }
 
 }  // namespace syscheck

@@ -9,6 +9,6 @@ int wmain(int argc, wchar_t** argv) {
   // Before anything in the process loads a library by name.
   syscheck::win32::NarrowProcessLibrarySearch();
   syscheck::win32::Win32Platform platform;
-  return static_cast<int>(syscheck::RunProcess(
+  return static_cast<int>(syscheck::RunCheck(
       argc, reinterpret_cast<syscheck::WideChar* const*>(argv), platform));
 }

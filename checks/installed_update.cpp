@@ -8,18 +8,19 @@ namespace {
 constexpr const WideChar* kQueryFormat =
     u"SELECT * FROM Win32_QuickFixEngineering WHERE HotFixId=\"%s\"";
 
-// Owns one COM string, made on construction and freed exactly once.
+// Owns one COM string, made on construction and freed exactly once if it
+// was made; get() is null when memory ran out.
 class ScopedComString {
  public:
   ScopedComString(Platform& platform, const WideChar* text)
-      : platform_(platform), string_(platform.SysAllocString(text)) {
-    if (string_ == nullptr) {
-      throw ComStringAllocationFailure();
-    }
-  }
+      : platform_(platform), string_(platform.SysAllocString(text)) {}
   ScopedComString(const ScopedComString&) = delete;
   ScopedComString& operator=(const ScopedComString&) = delete;
-  ~ScopedComString() { platform_.SysFreeString(string_); }
+  ~ScopedComString() {
+    if (string_ != nullptr) {
+      platform_.SysFreeString(string_);
+    }
+  }
 
   ComString* get() const { return string_; }
 
@@ -66,10 +67,21 @@ HRESULT QueryInstalledUpdate(Platform& platform, const WideChar* target) {
       BoundedFormat(query_text, kQueryTextChars, kQueryFormat, {target}));
 
   // All strings are made before the first COM call, so running out of
-  // memory here leaves no COM object behind.
+  // memory here leaves no COM object behind. Each string is made only once
+  // the one before it was, and the owners free those made in reverse order
+  // when the function returns.
   const ScopedComString network_resource(platform, u"ROOT\\CIMV2");
+  if (network_resource.get() == nullptr) {
+    return E_OUTOFMEMORY;
+  }
   const ScopedComString language(platform, u"WQL");
+  if (language.get() == nullptr) {
+    return E_OUTOFMEMORY;
+  }
   const ScopedComString query(platform, query_text);
+  if (query.get() == nullptr) {
+    return E_OUTOFMEMORY;
+  }
 
   SYSCHECK_RETURN_IF_FAILED(platform.CoInitializeSecurity());
   SYSCHECK_RETURN_IF_FAILED(platform.CoCreateInstance(locator.Put()));

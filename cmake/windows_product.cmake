@@ -7,11 +7,16 @@ configure_file(app/syscheck.manifest.in ${SYSCHECK_MANIFEST} @ONLY)
 configure_file(app/syscheck.rc.in ${CMAKE_CURRENT_BINARY_DIR}/syscheck.rc @ONLY)
 
 # Small and self-contained: no debug information, unused sections dropped,
-# the C++ runtime linked in.
+# the C runtime's start-up linked in. No exceptions and no RTTI: every
+# failure is a returned result code, so the C++ runtime's unwinder, its
+# terminate handler (the one piece of the runtime that would print) and the
+# demangler it uses stay out of the file.
+set(SYSCHECK_WINDOWS_COMPILE_OPTIONS
+  -ffunction-sections -fdata-sections
+  -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables)
 set(SYSCHECK_WINDOWS_LINK_OPTIONS
   -municode -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
-add_compile_options(-ffunction-sections -fdata-sections)
-target_compile_options(syscheck_core PRIVATE -ffunction-sections -fdata-sections)
+target_compile_options(syscheck_core PRIVATE ${SYSCHECK_WINDOWS_COMPILE_OPTIONS})
 
 # syscheck_product(TARGET [DEFINITIONS...]): the product's sources built
 # into TARGET. Held to Windows XP's declarations, so that nothing newer is
@@ -23,7 +28,7 @@ function(syscheck_product target)
     platform/win32/win32_platform.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/syscheck.rc)
   target_compile_definitions(${target} PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501 ${ARGN})
-  target_compile_options(${target} PRIVATE -municode)
+  target_compile_options(${target} PRIVATE -municode ${SYSCHECK_WINDOWS_COMPILE_OPTIONS})
   target_link_libraries(${target} PRIVATE syscheck_core)
   # Subsystem 5.01, which XP's loader accepts.
   target_link_options(${target} PRIVATE ${SYSCHECK_WINDOWS_LINK_OPTIONS}

@@ -1,14 +1,24 @@
 #!/bin/sh
-# check_product.sh OBJDUMP SYSCHECK_EXE IMPORT_LIST
+# check_product.sh OBJDUMP SYSCHECK_EXE IMPORT_LIST EMPTY_EXE
 # Checks the shipped file: PE32, console subsystem of version 5.01 or
 # lower (so that XP's loader accepts it), load-time imports that are all in
 # the reviewed IMPORT_LIST, the manifest that asks for administrator rights,
-# and a version resource of its own.
+# and a version resource of its own. And that nothing in it can print: no
+# import that writes to a stream or the console beyond those that the C
+# runtime's start-up code brings into EMPTY_EXE (a program built the same
+# way that does nothing), listed in start_up_writers.txt beside this
+# script, and no C++ terminate handler; at most 32 KiB in all.
 set -eu
 objdump=$1
 exe=$2
 import_list=$3
+empty_exe=$4
+writer_allowlist=$(dirname "$0")/start_up_writers.txt
+max_bytes=32768
 fail() { echo "check_product: $*" >&2; exit 1; }
+
+size=$(wc -c < "$exe")
+[ "$size" -le "$max_bytes" ] || fail "$size bytes, more than $max_bytes"
 
 headers=$("$objdump" -p "$exe")
 echo "$headers" | grep -q '^Magic[[:space:]]*010b' || fail "not PE32"
@@ -26,7 +36,9 @@ imports=$(echo "$headers" | awk '
   library != "" && NF == 3 && $2 ~ /^[0-9]+$/ { print library, $3 }' | sort)
 [ -n "$imports" ] || fail "no imports read: has objdump's format changed?"
 reviewed=$(mktemp)
-trap 'rm -f "$reviewed"' EXIT
+empty_imports=$(mktemp)
+allowed_writers=$(mktemp)
+trap 'rm -f "$reviewed" "$empty_imports" "$allowed_writers"' EXIT
 grep -v '^#' "$import_list" | sort > "$reviewed"
 unreviewed=$(printf '%s\n' "$imports" | comm -23 - "$reviewed")
 [ -z "$unreviewed" ] || fail "imports not in $import_list:
@@ -34,10 +46,27 @@ $unreviewed"
 libraries=$(printf '%s\n' "$imports" | cut -d' ' -f1 | sort -u | tr '\n' ' ')
 [ "$libraries" = "kernel32.dll msvcrt.dll " ] || fail "load-time libraries are: $libraries"
 
+# Functions that write to a stream, a file or the console, by name.
+writers() {
+  grep -E ' _?(f?w?printf|v[fs]?w?printf|_?v?[fs]?w?printf_s|f?putw?c(har)?|f?putws?|putw?s|_putws?|fwrite|_write|_cputw?s|_cw?printf|perror|_wperror|WriteFile|WriteFileEx|WriteConsole[AW]?|WriteConsoleOutput[AW]?|OutputDebugString[AW])$' || true
+}
+"$objdump" -p "$empty_exe" | awk '
+  /^[[:space:]]*DLL Name: / { library = tolower($3); next }
+  /^$/ { library = "" }
+  library != "" && NF == 3 && $2 ~ /^[0-9]+$/ { print library, $3 }' | sort > "$empty_imports"
+grep -v '^#' "$writer_allowlist" | sort > "$allowed_writers"
+not_in_empty=$(comm -23 "$allowed_writers" "$empty_imports")
+[ -z "$not_in_empty" ] || fail "start_up_writers.txt allows writers that the empty program does not import:
+$not_in_empty"
+own_writers=$(printf '%s\n' "$imports" | writers | comm -23 - "$allowed_writers")
+[ -z "$own_writers" ] || fail "imports that write to a stream or the console:
+$own_writers"
+! LC_ALL=C grep -a -q 'terminate called' "$exe" || fail "holds a C++ terminate handler (\"terminate called\")"
+
 LC_ALL=C grep -a -q '<requestedExecutionLevel level="requireAdministrator" uiAccess="false"/>' "$exe" \
   || fail "no manifest asking for administrator rights"
 # The version resource's strings are UTF-16; without their NULs they read as text.
 strings_found=$(tr -d '\000' < "$exe" | LC_ALL=C grep -a -o 'OriginalFilenamesyscheck.exe' || true)
 [ -n "$strings_found" ] || fail "no version resource naming syscheck.exe"
-echo "syscheck.exe: PE32 console $major.$minor, $(printf '%s\n' "$imports" | wc -l) reviewed imports from $libraries, manifest and version resource present"
+echo "syscheck.exe: $size bytes, PE32 console $major.$minor, $(printf '%s\n' "$imports" | wc -l) reviewed imports from $libraries, no writer of its own, manifest and version resource present"
 

@@ -132,7 +132,7 @@ TEST(QueryInstalledUpdateTest, PositiveCodesFromTheStepsLetTheQueryGoOn) {
   }
 }
 
-TEST(QueryInstalledUpdateTest, OutOfMemoryForAStringThrowsAfterFreeingTheOthers) {
+TEST(QueryInstalledUpdateTest, OutOfMemoryForAStringReturnsAfterFreeingTheOthers) {
   struct Case {
     int failing_string;
     std::vector<std::string> frees;
@@ -146,12 +146,10 @@ TEST(QueryInstalledUpdateTest, OutOfMemoryForAStringThrowsAfterFreeingTheOthers)
     SCOPED_TRACE(c.failing_string);
     FakePlatform platform;
     platform.fail_string_number = c.failing_string;
-    try {
-      QueryInstalledUpdate(platform, u"KB123");
-      ADD_FAILURE() << "no exception";
-    } catch (const ComStringAllocationFailure& failure) {
-      EXPECT_EQ(failure.code(), E_OUTOFMEMORY);
-    }
+    EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), E_OUTOFMEMORY);
+    EXPECT_EQ(platform.CallsStartingWith("SysAllocString").size(),
+              static_cast<std::size_t>(c.failing_string))
+        << "no string is made after the one that failed";
     EXPECT_THAT(platform.CallsStartingWith("SysFreeString"), ElementsAreArray(c.frees));
     EXPECT_TRUE(platform.CallsStartingWith("Co").empty()) << "no COM call before the strings";
     EXPECT_TRUE(platform.CallsStartingWith("Release").empty());

@@ -139,21 +139,13 @@ TEST(RunCheckTest, OutOfMemoryLeavesTheApartmentOnceAndBecomesTheExitStatus) {
   for (int failing_string = 1; failing_string <= 3; ++failing_string) {
     SCOPED_TRACE(failing_string);
     ArgumentVector arguments({u"KB123"});
-    {
-      FakePlatform platform;
-      platform.fail_string_number = failing_string;
-      EXPECT_THROW(RunCheck(arguments.count(), arguments.data(), platform),
-                   ComStringAllocationFailure);
-      EXPECT_EQ(platform.CallsStartingWith("CoUninitialize").size(), 1u);
-      EXPECT_EQ(platform.calls.back(), "CoUninitialize");
-    }
-    {
-      FakePlatform platform;
-      platform.fail_string_number = failing_string;
-      EXPECT_EQ(RunProcess(arguments.count(), arguments.data(), platform), E_OUTOFMEMORY);
-      EXPECT_EQ(platform.apartments_held, 0);
-      EXPECT_EQ(platform.strings_held, 0);
-    }
+    FakePlatform platform;
+    platform.fail_string_number = failing_string;
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_OUTOFMEMORY);
+    EXPECT_EQ(platform.CallsStartingWith("CoUninitialize").size(), 1u);
+    EXPECT_EQ(platform.calls.back(), "CoUninitialize");
+    EXPECT_EQ(platform.apartments_held, 0);
+    EXPECT_EQ(platform.strings_held, 0);
   }
 }
 
