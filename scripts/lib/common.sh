@@ -3,9 +3,11 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# The packages every build and test needs.
+# The packages every build and test needs: Wine in both of its halves, so
+# that 32-bit prefixes (as 32-bit Windows runs the tool) and 64-bit ones
+# (WOW64, as 64-bit Windows runs it) can both be made.
 base_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev
-               g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386)
+               g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64)
 
 # install_missing PACKAGE...: installs those of the packages that are not
 # installed yet; adds the i386 architecture first when one of them needs it.
@@ -31,10 +33,12 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
 }
 
-# Builds syscheck.exe and the Windows test helpers.
+# Builds syscheck.exe and the Windows test helpers. The build's progress
+# goes to stderr, so that a caller may keep stdout for its answer.
 build_windows() {
+  echo "building build/windows-x86 (syscheck.exe, the test suite and its helpers)" >&2
   cmake --preset windows-x86 -S "$repo_root" >/dev/null
-  cmake --build --preset windows-x86
+  cmake --build --preset windows-x86 >&2
 }
 
 # use_wine_prefix DIR: runs Wine in $WINEPREFIX, or DIR when it is unset,

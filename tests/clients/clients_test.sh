@@ -96,13 +96,21 @@ msi)
       { cat "$case_dir/wixl.log" "$case_dir/actions.idt" >&2;
         fail "the MSI has no custom action running syscheck.exe [$arguments]: wixl dropped it"; }
     product_code=$(msiinfo export "$case_dir/product.msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
-    installed_dir="$WINEPREFIX/drive_c/Program Files/syscheck example"
-    [ -e "$installed_dir" ] && fail "a product of an earlier run is still installed in $installed_dir"
     products+=("$product_code")
-    install_code=$(full_code msiexec /i "$(windows_path "$case_dir/product.msi")" /qn)
+    install_code=$(full_code msiexec /i "$(windows_path "$case_dir/product.msi")" /qn \
+                     /l*v "$(windows_path "$case_dir")\\install.log")
+    # Where Windows Installer put, or would have put, the files: INSTALLDIR
+    # as the log gives it (below ProgramFilesFolder, which for a 32-bit
+    # package on 64-bit Windows is "Program Files (x86)").
+    install_folder=$(tr -d '\r\000' <"$case_dir/install.log" | sed -n 's/^Property(S): INSTALLDIR = //p' | tail -n 1)
+    [ -n "$install_folder" ] || { cat "$case_dir/install.log" >&2; fail "[$arguments]: the installer's log names no INSTALLDIR"; }
+    installed_dir=$(wine winepath -u "$install_folder" 2>/dev/null </dev/null | tr -d '\r')
+    installed_dir=${installed_dir%/}
+    [ -n "$installed_dir" ] || fail "[$arguments]: Wine cannot map $install_folder to a Unix path"
+    echo "msi [$arguments]: INSTALLDIR is $install_folder"
     if [ "$code" = 0x00000000 ]; then
       [ "$install_code" = 0x00000000 ] || fail "[$arguments]: msiexec failed ($install_code) although syscheck answers yes"
-      [ -f "$installed_dir/product.txt" ] || fail "[$arguments]: msiexec succeeded but installed nothing"
+      [ -f "$installed_dir/product.txt" ] || fail "[$arguments]: msiexec succeeded but installed nothing in $installed_dir"
       remove_code=$(full_code msiexec /x "$product_code" /qn)
       [ "$remove_code" = 0x00000000 ] || fail "[$arguments]: the installed product did not uninstall ($remove_code)"
       [ ! -e "$installed_dir" ] || fail "[$arguments]: uninstalling left $installed_dir behind"

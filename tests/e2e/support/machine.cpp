@@ -48,6 +48,28 @@ bool IsWine() {
   return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+bool IsWow64() {
+  BOOL wow64 = FALSE;
+  return ::IsWow64Process(::GetCurrentProcess(), &wow64) != FALSE && wow64 != FALSE;
+}
+
+std::wstring NativeSystemDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  const UINT length = ::GetSystemWindowsDirectoryW(path, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(path, length) + L"\\System32"
+                                         : std::wstring();
+}
+
+RedirectionOff::RedirectionOff() {
+  if (!IsWow64()) return;
+  active_ = ::Wow64DisableWow64FsRedirection(&state_) != FALSE;
+  ok_ = active_;
+}
+
+RedirectionOff::~RedirectionOff() {
+  if (active_) ::Wow64RevertWow64FsRedirection(state_);
+}
+
 std::wstring SystemDirectory() {
   wchar_t path[MAX_PATH] = {};
   const UINT length = ::GetSystemDirectoryW(path, MAX_PATH);

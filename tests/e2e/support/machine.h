@@ -23,6 +23,33 @@ bool IsWine();
 // sees too.
 std::wstring SystemDirectory();
 
+// True when this 32-bit process runs on 64-bit Windows, through WOW64.
+bool IsWow64();
+
+// The system directory of 64-bit Windows' own programs, "<Windows
+// directory>\System32", as this process names it. Under WOW64 the
+// file-system redirection maps that name to SysWOW64 for this process and
+// for syscheck.exe alike; a RedirectionOff reaches the real one.
+std::wstring NativeSystemDirectory();
+
+// For as long as it lives, WOW64's file-system redirection is off on this
+// thread, so that NativeSystemDirectory() names the real System32. Without
+// WOW64 it does nothing.
+class RedirectionOff {
+ public:
+  RedirectionOff();
+  RedirectionOff(const RedirectionOff&) = delete;
+  RedirectionOff& operator=(const RedirectionOff&) = delete;
+  ~RedirectionOff();
+  // False when WOW64 refused to turn the redirection off.
+  bool ok() const { return ok_; }
+
+ private:
+  void* state_ = nullptr;
+  bool active_ = false;
+  bool ok_ = true;
+};
+
 // The file version of the file at `path`, major to revision; nullopt when
 // it has none.
 std::optional<std::array<std::uint16_t, 4>> FileVersionOf(const std::wstring& path);
