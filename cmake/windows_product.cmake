@@ -30,8 +30,10 @@ function(syscheck_product target)
   target_compile_definitions(${target} PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501 ${ARGN})
   target_compile_options(${target} PRIVATE -municode ${SYSCHECK_WINDOWS_COMPILE_OPTIONS})
   target_link_libraries(${target} PRIVATE syscheck_core)
-  # Subsystem 5.01, which XP's loader accepts.
-  target_link_options(${target} PRIVATE ${SYSCHECK_WINDOWS_LINK_OPTIONS}
+  # Subsystem 5.01, which XP's loader accepts. Terminal-server aware: it
+  # uses no per-user INI file or registry mapping that a Remote Desktop
+  # Session Host would otherwise shim.
+  target_link_options(${target} PRIVATE ${SYSCHECK_WINDOWS_LINK_OPTIONS} -Wl,--tsaware
     -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1
     -Wl,--major-os-version,5 -Wl,--minor-os-version,1)
 endfunction()

@@ -23,3 +23,51 @@ reproducible_zip() {
   rm -f "$zip_file"
   find "$dir" -type f | LC_ALL=C sort | TZ=UTC zip -X -D -q "$zip_file" -@
 }
+
+# pkcs12_certificate: the signing certificate of $SYSCHECK_SIGN_PFX, in PEM,
+# opened with the password in $SYSCHECK_SIGN_PASSWORD_FILE; fails when the
+# file does not open with it. OpenSSL 3 needs -legacy for PKCS#12 files
+# made with the older ciphers that many exported certificates still use.
+pkcs12_certificate() {
+  local options
+  for options in "" "-legacy"; do
+    # shellcheck disable=SC2086 # no option, or one
+    if openssl pkcs12 $options -in "$SYSCHECK_SIGN_PFX" -passin "file:$SYSCHECK_SIGN_PASSWORD_FILE" \
+         -nokeys -clcerts 2>/dev/null | openssl x509 2>/dev/null; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+# check_signing_inputs: says in one line which signing input is wrong, and
+# fails, before anything is built: a key file without a password file or
+# the other way round, either one missing, a key that does not open with
+# the password, a timestamp URL that is no http(s) URL or whose server
+# cannot be reached.
+check_signing_inputs() {
+  local say="scripts/release:"
+  [ -n "${SYSCHECK_SIGN_PFX:-}" ] || { echo "$say SYSCHECK_SIGN_PFX is not set: signing needs a PKCS#12 key file" >&2; return 1; }
+  [ -n "${SYSCHECK_SIGN_PASSWORD_FILE:-}" ] || { echo "$say SYSCHECK_SIGN_PASSWORD_FILE is not set: signing needs the key's password in a file" >&2; return 1; }
+  [ -f "$SYSCHECK_SIGN_PFX" ] || { echo "$say SYSCHECK_SIGN_PFX names no file: $SYSCHECK_SIGN_PFX" >&2; return 1; }
+  [ -f "$SYSCHECK_SIGN_PASSWORD_FILE" ] || { echo "$say SYSCHECK_SIGN_PASSWORD_FILE names no file: $SYSCHECK_SIGN_PASSWORD_FILE" >&2; return 1; }
+  pkcs12_certificate >/dev/null ||
+    { echo "$say $SYSCHECK_SIGN_PFX does not open with the password in $SYSCHECK_SIGN_PASSWORD_FILE" >&2; return 1; }
+  # Windows 11's Smart App Control admits RSA signatures only.
+  pkcs12_certificate | openssl x509 -noout -text | grep -q 'Public Key Algorithm: rsaEncryption' ||
+    echo "$say warning: the signing key is not RSA; Smart App Control blocks files signed with it" >&2
+  local url=${SYSCHECK_SIGN_TIMESTAMP_URL:-}
+  if [ -n "$url" ]; then
+    [[ $url =~ ^https?://[^/[:space:]]+(/[^[:space:]]*)?$ ]] ||
+      { echo "$say SYSCHECK_SIGN_TIMESTAMP_URL is not an http or https URL: $url" >&2; return 1; }
+    # Any HTTP answer will do: a timestamp server answers only POSTs of
+    # its own protocol, but one that does not answer at all fails signing.
+    curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null ||
+      { echo "$say the timestamp server $url cannot be reached" >&2; return 1; }
+  fi
+}
+
+# signer_subject, signer_fingerprint: the signing certificate's subject and
+# its SHA-256 fingerprint, for BUILDINFO.
+signer_subject() { pkcs12_certificate | openssl x509 -noout -subject -nameopt RFC2253 | sed 's/^subject=//'; }
+signer_fingerprint() { pkcs12_certificate | openssl x509 -noout -fingerprint -sha256 | sed 's/^.*=//'; }

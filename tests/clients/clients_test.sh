@@ -28,6 +28,36 @@ full_code() {
   wine_exit_report "$build/tools/runner.exe" "$@" | sed -n 's/^exit=\(0x[0-9A-F]*\) .*/\1/p'
 }
 
+# readme_commands EXAMPLE ARGUMENTS: the README's build commands for
+# EXAMPLE (the sh block after "<!-- build commands of EXAMPLE -->"), with
+# every word that names the README's update, KB5034441, rewritten to ask
+# ARGUMENTS instead and quoted, comments dropped: what a reader would type.
+readme_commands() {
+  local line word command
+  awk -v marker="<!-- build commands of $1 -->" '
+    $0 == marker { found = 1; next }
+    found && /^```/ { if (inside) exit; inside = 1; next }
+    found && inside { print }' "$source_dir/README.md" |
+  while IFS= read -r line; do
+    line=${line%%#*}
+    command=""
+    for word in $line; do
+      [[ $word == *KB5034441* ]] && word="'${word//KB5034441/$2}'"
+      command+="$word "
+    done
+    [ -n "$command" ] && echo "$command"
+  done
+}
+
+# example_tree DIR: the repository's layout as a reader has it, in DIR:
+# the examples as tracked, and the build's syscheck.exe where the README's
+# commands take it from.
+example_tree() {
+  mkdir -p "$1/build/windows-x86"
+  (cd "$source_dir" && git ls-files -z examples | xargs -0 cp --parents -t "$1")
+  cp "$build/syscheck.exe" "$1/build/windows-x86/"
+}
+
 # code, signed decimal (as %ERRORLEVEL% and NSIS show it), arguments
 rows=(
   "0x00000000|0|DLL kernel32.dll (0.0.0.0,65535.65535.65535.65535)"
@@ -55,7 +85,29 @@ nsis)
     [ "$answer" != "not-started 0x00000000" ] || fail "[$arguments]: ExecWait could not start syscheck.exe"
     [ "$answer" = "$expected" ] || fail "[$arguments]: the installer took \"$answer\", expected \"$expected\""
     echo "nsis [$arguments]: $answer"
+
+    # The README's whole example installer, built and run as it says:
+    # installed (0) for yes, aborted by its script (2) for every other answer.
+    example_dir=$(mktemp -d "$work/example.XXXX")
+    example_tree "$example_dir"
+    commands=$(readme_commands examples/nsis/syscheck_example.nsi "$arguments")
+    [ -n "$commands" ] || fail "the README gives no build commands for examples/nsis/syscheck_example.nsi"
+    (cd "$example_dir" && bash -euo pipefail -c "$commands") >"$example_dir/build.log" 2>&1 ||
+      { cat "$example_dir/build.log" >&2; fail "[$arguments]: the README's commands do not build the NSIS example"; }
+    setup=$example_dir/examples/nsis/syscheck_example_setup.exe
+    [ -f "$setup" ] || fail "[$arguments]: the README's commands made no syscheck_example_setup.exe"
+    setup_code=$(full_code "$(windows_path "$setup")" /S)
+    expected=0x00000002
+    [ "$code" = 0x00000000 ] && expected=0x00000000
+    [ "$setup_code" = "$expected" ] || fail "[$arguments]: the example installer ended with $setup_code, expected $expected"
+    echo "nsis example [$arguments]: setup /S ended with $setup_code"
   done
+  # A message box in a silent install (/S) waits for a click unless it
+  # carries /SD (NSIS's MessageBox documentation). Wine without a display
+  # answers message boxes at once, so no run here can show the wait.
+  without_sd=$(grep -n 'MessageBox' "$source_dir"/examples/nsis/* | grep -v '/SD ' || true)
+  [ -z "$without_sd" ] || fail "a MessageBox without /SD would hang a silent install:
+$without_sd"
   ;;
 cmd)
   cp "$build/syscheck.exe" "$source_dir/examples/cmd/syscheck_check.bat" \
@@ -82,22 +134,30 @@ msi)
   for row in "${rows[@]}"; do
     IFS='|' read -r code signed arguments <<<"$row"
     case_dir=$(mktemp -d "$work/case.XXXX")
-    cp "$build/syscheck.exe" "$case_dir/"
-    echo "the example's product" >"$case_dir/product.txt"
-    # The example asks for KB5034441; each row asks its own question.
-    sed "s|ExeCommand=\"KB5034441\"|ExeCommand=\"$arguments\"|" \
-      "$source_dir/examples/wix/syscheck_check.wxs" >"$case_dir/product.wxs"
-    (cd "$case_dir" && wixl -o product.msi product.wxs) >"$case_dir/wixl.log" 2>&1 ||
-      { cat "$case_dir/wixl.log" >&2; fail "wixl failed"; }
+    example_tree "$case_dir"
+    commands=$(readme_commands examples/wix/syscheck_check.wxs "$arguments")
+    [ -n "$commands" ] || fail "the README gives no build commands for examples/wix/syscheck_check.wxs"
+    (cd "$case_dir" && bash -euo pipefail -c "$commands") >"$case_dir/wixl.log" 2>&1 ||
+      { cat "$case_dir/wixl.log" >&2; fail "[$arguments]: the README's commands do not build the MSI"; }
+    msi=$case_dir/syscheck_check.msi
+    [ -f "$msi" ] || fail "[$arguments]: the README's commands made no syscheck_check.msi"
     # wixl drops some custom actions with no more than a warning; the MSI
     # then installs without ever running the tool.
-    msiinfo export "$case_dir/product.msi" CustomAction >"$case_dir/actions.idt"
-    grep -q "^RequireKB5034441	[0-9]*	syscheck.exe	$arguments" "$case_dir/actions.idt" ||
+    msiinfo export "$msi" CustomAction >"$case_dir/actions.idt"
+    grep -q "^RunSyscheck	[0-9]*	syscheck.exe	$arguments" "$case_dir/actions.idt" ||
       { cat "$case_dir/wixl.log" "$case_dir/actions.idt" >&2;
         fail "the MSI has no custom action running syscheck.exe [$arguments]: wixl dropped it"; }
-    product_code=$(msiinfo export "$case_dir/product.msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
+    # And it runs while the installation can still be rolled back: after
+    # InstallFiles, before InstallFinalize.
+    msiinfo export "$msi" InstallExecuteSequence | tr -d '\r' >"$case_dir/sequence.idt"
+    sequence_of() { awk -F'\t' -v action="$1" '$1 == action { print $3 }' "$case_dir/sequence.idt"; }
+    action_at=$(sequence_of RunSyscheck)
+    [ -n "$action_at" ] && [ "$action_at" -gt "$(sequence_of InstallFiles)" ] &&
+      [ "$action_at" -lt "$(sequence_of InstallFinalize)" ] ||
+      { cat "$case_dir/sequence.idt" >&2; fail "[$arguments]: the custom action is not between InstallFiles and InstallFinalize"; }
+    product_code=$(msiinfo export "$msi" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p')
     products+=("$product_code")
-    install_code=$(full_code msiexec /i "$(windows_path "$case_dir/product.msi")" /qn \
+    install_code=$(full_code msiexec /i "$(windows_path "$msi")" /qn \
                      /l*v "$(windows_path "$case_dir")\\install.log")
     # Where Windows Installer put, or would have put, the files: INSTALLDIR
     # as the log gives it (below ProgramFilesFolder, which for a 32-bit
@@ -110,7 +170,7 @@ msi)
     echo "msi [$arguments]: INSTALLDIR is $install_folder"
     if [ "$code" = 0x00000000 ]; then
       [ "$install_code" = 0x00000000 ] || fail "[$arguments]: msiexec failed ($install_code) although syscheck answers yes"
-      [ -f "$installed_dir/product.txt" ] || fail "[$arguments]: msiexec succeeded but installed nothing in $installed_dir"
+      [ -f "$installed_dir/syscheck.exe" ] || fail "[$arguments]: msiexec succeeded but installed nothing in $installed_dir"
       remove_code=$(full_code msiexec /x "$product_code" /qn)
       [ "$remove_code" = 0x00000000 ] || fail "[$arguments]: the installed product did not uninstall ($remove_code)"
       [ ! -e "$installed_dir" ] || fail "[$arguments]: uninstalling left $installed_dir behind"

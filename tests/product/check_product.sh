@@ -1,18 +1,21 @@
 #!/bin/sh
-# check_product.sh OBJDUMP SYSCHECK_EXE IMPORT_LIST EMPTY_EXE
+# check_product.sh OBJDUMP SYSCHECK_EXE IMPORT_LIST EMPTY_EXE [VERSION]
 # Checks the shipped file: PE32, console subsystem of version 5.01 or
 # lower (so that XP's loader accepts it), load-time imports that are all in
 # the reviewed IMPORT_LIST, the manifest that asks for administrator rights,
-# and a version resource of its own. And that nothing in it can print: no
+# and a version resource of its own; the terminal-server-aware flag. And
+# that nothing in it can print: no
 # import that writes to a stream or the console beyond those that the C
 # runtime's start-up code brings into EMPTY_EXE (a program built the same
 # way that does nothing), listed in start_up_writers.txt beside this
-# script, and no C++ terminate handler; at most 32 KiB in all.
+# script, and no C++ terminate handler; at most 32 KiB in all. With
+# VERSION, the version resource's FileVersion and ProductVersion are it.
 set -eu
 objdump=$1
 exe=$2
 import_list=$3
 empty_exe=$4
+version=${5:-}
 writer_allowlist=$(dirname "$0")/start_up_writers.txt
 max_bytes=32768
 fail() { echo "check_product: $*" >&2; exit 1; }
@@ -26,6 +29,10 @@ echo "$headers" | grep -q '^Subsystem[[:space:]]*00000003' || fail "not a consol
 major=$(echo "$headers" | sed -n 's/^MajorSubsystemVersion[[:space:]]*//p')
 minor=$(echo "$headers" | sed -n 's/^MinorSubsystemVersion[[:space:]]*//p')
 [ $((major * 100 + minor)) -le 501 ] || fail "subsystem version $major.$minor is above XP's 5.01"
+# IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE: without it a Remote
+# Desktop Session Host applies compatibility shims to the program.
+characteristics=$(echo "$headers" | sed -n 's/^DllCharacteristics[[:space:]]*//p')
+[ $((0x$characteristics & 0x8000)) -ne 0 ] || fail "not marked terminal-server aware (DllCharacteristics $characteristics)"
 
 # "library function" for each import, from objdump's import tables: a
 # "DLL Name:" line, then a line per function (hint-table address, ordinal
@@ -68,5 +75,17 @@ LC_ALL=C grep -a -q '<requestedExecutionLevel level="requireAdministrator" uiAcc
 # The version resource's strings are UTF-16; without their NULs they read as text.
 strings_found=$(tr -d '\000' < "$exe" | LC_ALL=C grep -a -o 'OriginalFilenamesyscheck.exe' || true)
 [ -n "$strings_found" ] || fail "no version resource naming syscheck.exe"
-echo "syscheck.exe: $size bytes, PE32 console $major.$minor, $(printf '%s\n' "$imports" | wc -l) reviewed imports from $libraries, no writer of its own, manifest and version resource present"
+# A version string: its UTF-16 key, the key's NUL, padding to 32 bits and
+# the value's digits and dots.
+resource_string() {
+  key=$(printf '%s' "$1" | sed 's/./&\\x00/g')
+  LC_ALL=C grep -a -o -P "$key\\x00\\x00(\\x00\\x00)?([0-9.]\\x00)+" "$exe" | tr -d '\000' | sed "s/^$1//" | head -n 1
+}
+if [ -n "$version" ]; then
+  for key in FileVersion ProductVersion; do
+    found=$(resource_string "$key")
+    [ "$found" = "$version" ] || fail "the version resource's $key is '$found', not $version"
+  done
+fi
+echo "syscheck.exe: $size bytes, PE32 console $major.$minor, $(printf '%s\n' "$imports" | wc -l) reviewed imports from $libraries, no writer of its own, manifest and version resource${version:+ $version} present"
 

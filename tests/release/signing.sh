@@ -23,6 +23,15 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out certificate.pem -
   -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" 2>/dev/null
 openssl pkcs12 -export -inkey key.pem -in certificate.pem -out key.pfx -passout file:password
 
+# The release's own checks of these inputs, and what BUILDINFO says of them.
+SYSCHECK_SIGN_PFX=$work/key.pfx SYSCHECK_SIGN_PASSWORD_FILE=$work/password check_signing_inputs ||
+  fail "check_signing_inputs refuses a good key and password"
+subject=$(SYSCHECK_SIGN_PFX=$work/key.pfx SYSCHECK_SIGN_PASSWORD_FILE=$work/password signer_subject)
+[ "$subject" = "CN=syscheck throwaway test signer" ] || fail "signer_subject gives '$subject'"
+fingerprint=$(SYSCHECK_SIGN_PFX=$work/key.pfx SYSCHECK_SIGN_PASSWORD_FILE=$work/password signer_fingerprint)
+expected=$(openssl x509 -in certificate.pem -noout -fingerprint -sha256 | sed 's/^.*=//')
+[ "$fingerprint" = "$expected" ] || fail "signer_fingerprint gives '$fingerprint', openssl '$expected'"
+
 mkdir unsigned signed
 cp "$build/syscheck.exe" unsigned/syscheck.exe
 SYSCHECK_SIGN_PFX=$work/key.pfx SYSCHECK_SIGN_PASSWORD_FILE=$work/password \

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# release_test.sh SOURCE_DIR: runs scripts/release as a user would, from two
+# fresh clones of SOURCE_DIR's HEAD at different paths, and checks that
+#   - the two zips are byte for byte the same, hold LICENSE, CHANGELOG.md
+#     and examples/, and their checksum files are right;
+#   - the version in the exe's resource, in BUILDINFO and in the zip's name
+#     is the same;
+#   - a release with a wrong password file, or with a timestamp URL that is
+#     no URL or whose server cannot be reached, fails within seconds with
+#     one line saying which input is wrong, and leaves the last release
+#     exactly as it was.
+# Only committed work is released: uncommitted changes in SOURCE_DIR are
+# not in the clones.
+set -euo pipefail
+source_dir=$(cd "$1" && pwd)
+fail() { echo "release_test: $*" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/syscheck-release.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+first=$work/one/syscheck
+second=$work/two/a/longer/path/syscheck
+for clone in "$first" "$second"; do
+  mkdir -p "$(dirname "$clone")"
+  git clone -q "$source_dir" "$clone"
+done
+
+# Both releases at once, each in its own clone with its own Wine prefixes.
+(cd "$first" && scripts/release >"$work/one.log" 2>&1) & first_pid=$!
+(cd "$second" && scripts/release >"$work/two.log" 2>&1) & second_pid=$!
+wait "$first_pid" || { tail -n 30 "$work/one.log" >&2; fail "the release in $first failed"; }
+wait "$second_pid" || { tail -n 30 "$work/two.log" >&2; fail "the release in $second failed"; }
+
+zip_of() { find "$1/dist" -maxdepth 1 -name 'syscheck-*.zip' -printf '%f\n'; }
+zip_name=$(zip_of "$first")
+[ "$(echo "$zip_name" | wc -l)" = 1 ] && [ -n "$zip_name" ] || fail "the release made no single zip: '$zip_name'"
+[ "$(zip_of "$second")" = "$zip_name" ] || fail "the two releases named their zips differently"
+cmp "$first/dist/$zip_name" "$second/dist/$zip_name" || fail "the two zips differ"
+(cd "$first/dist" && sha256sum -c --quiet "$zip_name.sha256") || fail "$zip_name.sha256 does not match the zip"
+grep -qF "$(cat "$first/dist/$zip_name.sha256")" "$work/one.log" || fail "the release did not print the zip's SHA-256"
+
+version=${zip_name#syscheck-}
+version=${version%.zip}
+name=syscheck-$version
+listing=$(unzip -Z1 "$first/dist/$zip_name")
+for entry in syscheck.exe README.md LICENSE CHANGELOG.md BUILDINFO SHA256SUMS \
+             examples/wix/syscheck_check.wxs examples/nsis/syscheck.nsh; do
+  echo "$listing" | grep -qx "$name/$entry" || fail "the zip lacks $name/$entry"
+done
+while read -r file; do
+  echo "$listing" | grep -qx "$name/$file" || fail "the zip lacks $name/$file"
+done < <(git -C "$first" ls-files examples)
+
+# One version everywhere: the zip's name, BUILDINFO, the exe's resource.
+[ "$(head -n 1 "$first/dist/$name/BUILDINFO")" = "syscheck $version" ] ||
+  fail "BUILDINFO begins '$(head -n 1 "$first/dist/$name/BUILDINFO")', not 'syscheck $version'"
+grep -qx "signed: unsigned" "$first/dist/$name/BUILDINFO" || fail "BUILDINFO does not say the file is unsigned"
+resource_version=$(LC_ALL=C grep -a -o -P 'F\x00i\x00l\x00e\x00V\x00e\x00r\x00s\x00i\x00o\x00n\x00\x00\x00(\x00\x00)?([0-9.]\x00)+' \
+                     "$first/dist/$name/syscheck.exe" | tr -d '\000' | sed 's/^FileVersion//')
+[ "$resource_version" = "$version" ] || fail "the exe's FileVersion is '$resource_version', the zip's $version"
+echo "two releases from different paths: the same $zip_name, version $version everywhere"
+
+# Failing releases, each after a good one: fast, one clear line, and the
+# last release untouched.
+cd "$first"
+snapshot() { (cd dist && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
+before=$(snapshot)
+head -c 24 /dev/urandom | base64 > "$work/password"
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/certificate.pem" -days 1 \
+  -subj "/CN=syscheck throwaway release signer" 2>/dev/null
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/certificate.pem" -out "$work/key.pfx" \
+  -passout "file:$work/password"
+echo "not the password" > "$work/wrong-password"
+
+expect_quick_refusal() {  # expect_quick_refusal WHAT EXPECTED_TEXT ENV...
+  local what=$1 expected=$2 started elapsed log=$work/refused.log
+  shift 2
+  started=$(date +%s)
+  if env "$@" scripts/release >"$log" 2>&1; then fail "$what: the release succeeded"; fi
+  elapsed=$(( $(date +%s) - started ))
+  [ "$elapsed" -le 15 ] || fail "$what: the release took $elapsed s to fail"
+  [ "$(wc -l <"$log")" -eq 1 ] || { cat "$log" >&2; fail "$what: the release said more than one line"; }
+  grep -qF "$expected" "$log" || { cat "$log" >&2; fail "$what: the line does not say '$expected'"; }
+  [ "$(snapshot)" = "$before" ] || fail "$what: the last release in dist/ changed"
+  echo "$what: refused in $elapsed s: $(cat "$log")"
+}
+expect_quick_refusal "wrong password file" "does not open with the password" \
+  SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/wrong-password"
+expect_quick_refusal "timestamp URL that is no URL" "is not an http or https URL" \
+  SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password" \
+  SYSCHECK_SIGN_TIMESTAMP_URL="timestamp.example.com"
+expect_quick_refusal "unreachable timestamp server" "cannot be reached" \
+  SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password" \
+  SYSCHECK_SIGN_TIMESTAMP_URL="http://timestamp.invalid"
+expect_quick_refusal "missing key file" "SYSCHECK_SIGN_PFX names no file" \
+  SYSCHECK_SIGN_PFX="$work/no-such.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password"
