@@ -93,3 +93,30 @@ expect_quick_refusal "unreachable timestamp server" "cannot be reached" \
   SYSCHECK_SIGN_TIMESTAMP_URL="http://timestamp.invalid"
 expect_quick_refusal "missing key file" "SYSCHECK_SIGN_PFX names no file" \
   SYSCHECK_SIGN_PFX="$work/no-such.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password"
+
+# A failure late in the release, after the build and the suite: a timestamp
+# server that answers GETs, so the check passes, but no timestamp request
+# (this one refuses POSTs). The last release must still stand.
+port_file=$work/port
+python3 - "$port_file" <<'SERVER' &
+import http.server, sys
+server = http.server.HTTPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
+with open(sys.argv[1], "w") as f:
+    f.write(str(server.server_address[1]))
+server.timeout = 300
+server.handle_request()  # the release's check
+server.handle_request()  # osslsigncode's timestamp request, refused
+SERVER
+server_pid=$!
+for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
+[ -s "$port_file" ] || fail "the local timestamp server did not start"
+if SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password" \
+   SYSCHECK_SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$port_file")/" \
+   scripts/release >"$work/late.log" 2>&1; then
+  fail "the release succeeded with a timestamp server that refuses timestamp requests"
+fi
+kill "$server_pid" 2>/dev/null || true
+tail -n 1 "$work/late.log" | grep -qF "osslsigncode could not sign" ||
+  { tail -n 20 "$work/late.log" >&2; fail "the late failure does not end with a line saying what failed"; }
+[ "$(snapshot)" = "$before" ] || fail "a release that failed while signing changed the last release in dist/"
+echo "failure while signing, after the build and the suite: $(tail -n 1 "$work/late.log"); dist/ untouched"
