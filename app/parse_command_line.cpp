@@ -2,6 +2,7 @@
 
 #include "checks/stored_credential.h"
 #include "support/bounded_string.h"
+#include "support/keyword.h"
 #include "support/parse_decimal.h"
 
 namespace syscheck {
@@ -11,9 +12,7 @@ HRESULT ParseFileVersionForm(std::int32_t count, WideChar* const* arguments,
                              CheckTarget& target) {
   std::uint32_t length = 0;
   SYSCHECK_RETURN_IF_FAILED(BoundedLength(arguments[1], MaxStringChars, &length));
-  const WideChar* keyword = arguments[1];
-  if (length != 3 || keyword[0] != u'D' || keyword[1] != u'L' ||
-      keyword[2] != u'L') {
+  if (!IsKeyword(arguments[1], length, u"DLL")) {
     return E_INVALIDARG;
   }
   // arguments[2], the file name, belongs to the version check.
@@ -32,21 +31,17 @@ HRESULT ParseFileVersionForm(std::int32_t count, WideChar* const* arguments,
   return BoundedFormat(target.text, kCheckTargetChars, u"DLL");
 }
 
-bool IsNpcKeyword(const WideChar* text, std::uint32_t length) {
-  return length == 3 && text[0] == u'N' && text[1] == u'P' && text[2] == u'C';
-}
-
 HRESULT ParseUpdateForm(std::int32_t count, WideChar* const* arguments,
                         CheckTarget& target, Platform& platform) {
   std::uint32_t length = 0;
   SYSCHECK_RETURN_IF_FAILED(BoundedLength(arguments[1], MaxStringChars, &length));
   const WideChar* update = arguments[1];
-  if (length < 3 || update[0] != u'K' || update[1] != u'B') {
+  if (length < 3 || !BeginsWithKeyword(update, u"KB")) {
     return E_INVALIDARG;
   }
   if (count == 3) {
     SYSCHECK_RETURN_IF_FAILED(BoundedLength(arguments[2], MaxStringChars, &length));
-    if (IsNpcKeyword(arguments[2], length)) {
+    if (IsKeyword(arguments[2], length, u"NPC")) {
       RemoveStoredCredential(platform);
     }
   }

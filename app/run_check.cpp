@@ -4,6 +4,7 @@
 #include "app/parse_command_line.h"
 #include "checks/installed_update.h"
 #include "checks/system_file_version.h"
+#include "support/keyword.h"
 
 namespace syscheck {
 namespace {
@@ -21,9 +22,10 @@ class ComApartment {
   Platform& platform_;
 };
 
+// The parser wrote "DLL" or "KB<number>", so the first three units tell
+// the forms apart.
 bool IsFileVersionTarget(const CheckTarget& target) {
-  return target.text[0] == u'D' && target.text[1] == u'L' &&
-         target.text[2] == u'L';
+  return BeginsWithKeyword(target.text, u"DLL");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "checks/version_range.h"
-#include "support/bounded_string.h"
+#include "support/path.h"
 
 namespace syscheck {
 namespace {
@@ -46,11 +46,8 @@ std::uint32_t ReadDword(const void* block, std::size_t offset) {
 // file, and the answer must be about the file that was asked for.
 bool BuildSystemFilePath(Platform& platform, const WideChar* file_name,
                          WideChar (&path)[kSystemFilePathChars]) {
-  if (platform.GetSystemDirectoryW(path, kSystemFilePathChars) == 0) {
-    return false;
-  }
-  return BoundedAppend(path, kSystemFilePathChars, u"\\") == S_OK &&
-         BoundedAppend(path, kSystemFilePathChars, file_name) == S_OK;
+  return platform.GetSystemDirectoryW(path, kSystemFilePathChars) != 0 &&
+         AppendPathComponent(path, kSystemFilePathChars, file_name);
 }
 
 // Reads the file version of `path`. E_FAIL when the file has no readable

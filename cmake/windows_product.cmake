@@ -24,6 +24,7 @@ target_compile_options(syscheck_core PRIVATE ${SYSCHECK_WINDOWS_COMPILE_OPTIONS}
 function(syscheck_product target)
   add_executable(${target}
     app/windows_main.cpp
+    platform/win32/kernel32.cpp
     platform/win32/system_library.cpp
     platform/win32/win32_platform.cpp
     ${CMAKE_CURRENT_BINARY_DIR}/syscheck.rc)
@@ -64,6 +65,20 @@ if(SYSCHECK_BUILD_TESTS)
       -DSYSCHECK_MINGW_THREADS=posix
       -DCMAKE_BUILD_TYPE=Release
       -DSYSCHECK_E2E_OUTPUT_DIR=${CMAKE_BINARY_DIR}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+
+  # The Windows layer against a recording fake of Windows, and the core's
+  # unit tests, for i686.
+  ExternalProject_Add(syscheck_platform_tests
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests/win32
+    BINARY_DIR ${CMAKE_BINARY_DIR}/platform-tests
+    CMAKE_ARGS
+      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
+      -DSYSCHECK_MINGW_THREADS=posix
+      -DCMAKE_BUILD_TYPE=Release
+      -DSYSCHECK_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -DSYSCHECK_PLATFORM_TESTS_OUTPUT_DIR=${CMAKE_BINARY_DIR}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
 endif()

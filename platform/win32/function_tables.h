@@ -15,7 +15,8 @@
 namespace syscheck::win32 {
 
 // What every table shares: its functions are bound once, on the first
-// Bind() that finds them all, and the table remembers that they were.
+// Bind() that finds them all, and the table remembers that they were. Its
+// libraries are loaded through the Kernel32 table it is given.
 class FunctionTable {
  public:
   // Binds every function of the table; false, with the last error set,
@@ -44,6 +45,7 @@ class FunctionTable {
 // From version.dll, for the file-version form.
 class VersionFunctions final : public FunctionTable {
  public:
+  explicit VersionFunctions(const Kernel32& kernel32) : library_(kernel32, u"version.dll") {}
   decltype(::GetFileVersionInfoSizeW)* get_size = nullptr;
   decltype(::GetFileVersionInfoW)* get_info = nullptr;
   decltype(::VerQueryValueW)* query_value = nullptr;
@@ -55,12 +57,14 @@ class VersionFunctions final : public FunctionTable {
            library_.Bind("VerQueryValueW", query_value);
   }
 
-  SystemLibrary library_{u"version.dll"};
+  SystemLibrary library_;
 };
 
 // From ole32.dll and oleaut32.dll, for the update form.
 class ComFunctions final : public FunctionTable {
  public:
+  explicit ComFunctions(const Kernel32& kernel32)
+      : ole32_(kernel32, u"ole32.dll"), oleaut32_(kernel32, u"oleaut32.dll") {}
   decltype(::CoInitializeEx)* initialize = nullptr;
   decltype(::CoUninitialize)* uninitialize = nullptr;
   decltype(::CoInitializeSecurity)* initialize_security = nullptr;
@@ -80,13 +84,14 @@ class ComFunctions final : public FunctionTable {
            oleaut32_.Bind("SysFreeString", free_string);
   }
 
-  SystemLibrary ole32_{u"ole32.dll"};
-  SystemLibrary oleaut32_{u"oleaut32.dll"};
+  SystemLibrary ole32_;
+  SystemLibrary oleaut32_;
 };
 
 // From advapi32.dll, for the credential removal.
 class CredentialFunctions final : public FunctionTable {
  public:
+  explicit CredentialFunctions(const Kernel32& kernel32) : library_(kernel32, u"advapi32.dll") {}
   decltype(::CredEnumerateW)* enumerate = nullptr;
   decltype(::CredDeleteW)* remove = nullptr;
   decltype(::CredFree)* free = nullptr;
@@ -98,7 +103,7 @@ class CredentialFunctions final : public FunctionTable {
            library_.Bind("CredFree", free);
   }
 
-  SystemLibrary library_{u"advapi32.dll"};
+  SystemLibrary library_;
 };
 
 }  // namespace syscheck::win32

@@ -2,16 +2,11 @@
 // friends are macros; see support/result.h.
 #include "platform/win32/system_library.h"
 
-#include "support/bounded_string.h"
+#include "platform/win32/wide.h"
+#include "support/path.h"
 
 namespace syscheck::win32 {
 namespace {
-
-// From the 2011 loader update on; declared here because the build is held
-// to XP's declarations.
-constexpr DWORD kLoadLibrarySearchSystem32 = 0x00000800;
-using SetDefaultDllDirectoriesFunction = BOOL WINAPI(DWORD directory_flags);
-using SetDllDirectoryWFunction = BOOL WINAPI(LPCWSTR path);
 
 // Room for the system directory, "\" and a library name.
 constexpr std::uint32_t kLibraryPathChars = MAX_PATH;
@@ -19,81 +14,68 @@ constexpr std::uint32_t kLibraryPathChars = MAX_PATH;
 // An export of kernel32, which every process has loaded; null when this
 // Windows lacks it.
 template <typename Function>
-Function* Kernel32Function(const char* name) {
-  const HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
-  if (kernel32 == nullptr) {
+Function* Kernel32Function(const Kernel32& kernel32, const char* name) {
+  const HMODULE module = kernel32.get_module_handle(L"kernel32.dll");
+  if (module == nullptr) {
     return nullptr;
   }
   return reinterpret_cast<Function*>(
-      reinterpret_cast<void (*)()>(::GetProcAddress(kernel32, name)));
-}
-
-const wchar_t* Wide(const WideChar* text) {
-  return reinterpret_cast<const wchar_t*>(text);
+      reinterpret_cast<void (*)()>(kernel32.get_proc_address(module, name)));
 }
 
 }  // namespace
 
-bool LoaderHasSearchFlags() {
-#ifdef SYSCHECK_TEST_LOADER_WITHOUT_SEARCH_FLAGS
-  // A test build that takes the path of an old loader on any Windows.
-  return false;
-#else
-  return Kernel32Function<void()>("AddDllDirectory") != nullptr;
-#endif
+bool LoaderHasSearchFlags(const Kernel32& kernel32) {
+  return Kernel32Function<void()>(kernel32, "AddDllDirectory") != nullptr;
 }
 
-void NarrowProcessLibrarySearch() {
-  if (LoaderHasSearchFlags()) {
+void NarrowProcessLibrarySearch(const Kernel32& kernel32) {
+  if (LoaderHasSearchFlags(kernel32)) {
     auto* const set_default_directories =
-        Kernel32Function<SetDefaultDllDirectoriesFunction>("SetDefaultDllDirectories");
+        Kernel32Function<SetDefaultDllDirectoriesFunction>(kernel32, "SetDefaultDllDirectories");
     if (set_default_directories != nullptr &&
         set_default_directories(kLoadLibrarySearchSystem32) != FALSE) {
       return;
     }
   }
   auto* const set_dll_directory =
-      Kernel32Function<SetDllDirectoryWFunction>("SetDllDirectoryW");
+      Kernel32Function<SetDllDirectoryWFunction>(kernel32, "SetDllDirectoryW");
   if (set_dll_directory != nullptr) {
     set_dll_directory(L"");
   }
 }
 
-HMODULE LoadSystemLibrary(const WideChar* name) {
-  if (LoaderHasSearchFlags()) {
-    return ::LoadLibraryExW(Wide(name), nullptr, kLoadLibrarySearchSystem32);
+HMODULE LoadSystemLibrary(const Kernel32& kernel32, const WideChar* name) {
+  if (LoaderHasSearchFlags(kernel32)) {
+    return kernel32.load_library_ex(Wide(name), nullptr, kLoadLibrarySearchSystem32);
   }
   // An old loader may ignore a flag that it does not know and search the
   // program's folder, so it is never offered one: it gets a full path.
   WideChar path[kLibraryPathChars] = {};
-  const UINT length = ::GetSystemDirectoryW(reinterpret_cast<wchar_t*>(path),
-                                            kLibraryPathChars);
+  const UINT length = kernel32.get_system_directory(Wide(path), kLibraryPathChars);
   if (length == 0) {
     return nullptr;
   }
-  if (length >= kLibraryPathChars ||
-      BoundedAppend(path, kLibraryPathChars, u"\\") != S_OK ||
-      BoundedAppend(path, kLibraryPathChars, name) != S_OK) {
-    // A cut path would name another file.
-    ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+  if (length >= kLibraryPathChars || !AppendPathComponent(path, kLibraryPathChars, name)) {
+    kernel32.set_last_error(ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
-  return ::LoadLibraryExW(Wide(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return kernel32.load_library_ex(Wide(path), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-HRESULT LoadFailureAsResult() {
-  const DWORD error = ::GetLastError();
+HRESULT LoadFailureAsResult(const Kernel32& kernel32) {
+  const DWORD error = kernel32.get_last_error();
   return HRESULT_FROM_WIN32(error == ERROR_SUCCESS ? ERROR_MOD_NOT_FOUND : error);
 }
 
 void (*SystemLibrary::Export(const char* name))() {
   if (module_ == nullptr) {
-    module_ = LoadSystemLibrary(name_);
+    module_ = LoadSystemLibrary(kernel32_, name_);
     if (module_ == nullptr) {
       return nullptr;
     }
   }
-  return reinterpret_cast<void (*)()>(::GetProcAddress(module_, name));
+  return reinterpret_cast<void (*)()>(kernel32_.get_proc_address(module_, name));
 }
 
 }  // namespace syscheck::win32

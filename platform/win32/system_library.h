@@ -4,19 +4,19 @@
 // Loading the libraries that the tool binds at run time, from the system
 // directory only. Every Windows from XP SP3 on is served: the loader's
 // search flags are used where the loader has them, and full paths where it
-// does not.
+// does not. Every call goes through the Kernel32 table it is given.
 
 #include "support/result.h"
 #include "support/wide_char.h"
 
-#include <windows.h>
+#include "platform/win32/kernel32.h"
 
 namespace syscheck::win32 {
 
 // True when the loader knows the LOAD_LIBRARY_SEARCH_* flags, which is what
 // kernel32 exporting AddDllDirectory documents: Windows 8 and later, and
 // Vista, 7, 2008 and 2008 R2 with the 2011 loader update (KB2533623).
-bool LoaderHasSearchFlags();
+bool LoaderHasSearchFlags(const Kernel32& kernel32);
 
 // Narrows the library search of the whole process, first thing in the run,
 // so that libraries that COM, WMI and the credential functions load by name
@@ -24,7 +24,7 @@ bool LoaderHasSearchFlags();
 // the loader has the search flags, else with SetDllDirectoryW(""), which
 // takes the current directory out of the search (XP SP1 and later). A call
 // that is missing or fails leaves the search as it was.
-void NarrowProcessLibrarySearch();
+void NarrowProcessLibrarySearch(const Kernel32& kernel32);
 
 // Loads `name` (a bare file name) from the system directory: with
 // LOAD_LIBRARY_SEARCH_SYSTEM32 where the loader has the search flags, else
@@ -32,18 +32,19 @@ void NarrowProcessLibrarySearch();
 // dependencies are searched from there too. Null on failure, with the
 // thread's last error set; ERROR_FILENAME_EXCED_RANGE when the full path
 // does not fit in MAX_PATH.
-HMODULE LoadSystemLibrary(const WideChar* name);
+HMODULE LoadSystemLibrary(const Kernel32& kernel32, const WideChar* name);
 
 // The thread's last error as a result code, for a library or export that
 // could not be had; ERROR_MOD_NOT_FOUND when the loader left no error.
-HRESULT LoadFailureAsResult();
+HRESULT LoadFailureAsResult(const Kernel32& kernel32);
 
 // One library of the system directory, loaded on first use and kept until
 // the process ends: unloading it just before the exit gains nothing and,
 // after COM has run, risks a crash before the exit status is set.
 class SystemLibrary {
  public:
-  explicit SystemLibrary(const WideChar* name) : name_(name) {}
+  SystemLibrary(const Kernel32& kernel32, const WideChar* name)
+      : kernel32_(kernel32), name_(name) {}
   SystemLibrary(const SystemLibrary&) = delete;
   SystemLibrary& operator=(const SystemLibrary&) = delete;
 
@@ -61,6 +62,7 @@ class SystemLibrary {
   // converting from; null on failure.
   void (*Export(const char* name))();
 
+  const Kernel32& kernel32_;
   const WideChar* name_;
   HMODULE module_ = nullptr;
 };

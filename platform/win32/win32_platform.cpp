@@ -2,18 +2,15 @@
 
 #include <wbemcli.h>
 
+#include "platform/win32/wide.h"
+
 namespace syscheck::win32 {
 namespace {
 
-static_assert(sizeof(wchar_t) == sizeof(WideChar));
 static_assert(sizeof(OSVERSIONINFOW) == 276);
 static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 static_assert(offsetof(VS_FIXEDFILEINFO, dwFileVersionMS) == 8);
 static_assert(offsetof(VS_FIXEDFILEINFO, dwFileVersionLS) == 12);
-
-const wchar_t* Wide(const WideChar* text) {
-  return reinterpret_cast<const wchar_t*>(text);
-}
 
 // {4590F811-1D3A-11D0-891F-00AA004B2E24}
 constexpr CLSID kClsidWbemLocator = {
@@ -31,7 +28,7 @@ HRESULT Win32Platform::CoInitializeEx() {
   // of them is needed; a library that cannot be had ends the run with the
   // loader's own code.
   if (!com_.Bind()) {
-    return LoadFailureAsResult();
+    return LoadFailureAsResult(kernel32_);
   }
   return com_.initialize(nullptr, COINIT_MULTITHREADED);
 }
@@ -46,8 +43,7 @@ void Win32Platform::CoUninitialize() {
 
 std::uint32_t Win32Platform::GetSystemDirectoryW(WideChar* buffer,
                                                  std::uint32_t capacity) {
-  const UINT length =
-      ::GetSystemDirectoryW(reinterpret_cast<wchar_t*>(buffer), capacity);
+  const UINT length = kernel32_.get_system_directory(Wide(buffer), capacity);
   // A length not below the capacity is the size the path would need.
   return length < capacity ? length : 0;
 }
@@ -63,11 +59,11 @@ std::uint32_t Win32Platform::GetFileVersionInfoSizeW(const WideChar* path) {
 }
 
 void* Win32Platform::AllocateVersionBuffer(std::size_t bytes) {
-  return ::HeapAlloc(::GetProcessHeap(), 0, bytes);
+  return kernel32_.heap_alloc(kernel32_.get_process_heap(), 0, bytes);
 }
 
 void Win32Platform::FreeVersionBuffer(void* buffer) {
-  ::HeapFree(::GetProcessHeap(), 0, buffer);
+  kernel32_.heap_free(kernel32_.get_process_heap(), 0, buffer);
 }
 
 bool Win32Platform::GetFileVersionInfoW(const WideChar* path,
@@ -93,7 +89,7 @@ bool Win32Platform::VerQueryValueW(const void* buffer, const void** block,
 bool Win32Platform::GetVersionExW(std::uint32_t* major) {
   OSVERSIONINFOW info = {};
   info.dwOSVersionInfoSize = sizeof info;
-  if (::GetVersionExW(&info) == FALSE) {
+  if (kernel32_.get_version_ex(&info) == FALSE) {
     *major = 0;
     return false;
   }

@@ -2,8 +2,10 @@
 #define SYSCHECK_PLATFORM_WIN32_WIN32_PLATFORM_H_
 
 // The product's Platform: the real Win32, COM and WMI calls. Built only for
-// Windows. Include the core's headers before this one: see
-// support/result.h.
+// Windows. Every call goes through the Kernel32 table it is given, or
+// through a function or COM object that that table led to, so a test can
+// watch and answer each one. Include the core's headers before this one:
+// see support/result.h.
 
 #include "platform/platform.h"
 #include "platform/win32/function_tables.h"
@@ -12,7 +14,8 @@ namespace syscheck::win32 {
 
 class Win32Platform final : public Platform {
  public:
-  Win32Platform() = default;
+  explicit Win32Platform(const Kernel32& kernel32)
+      : kernel32_(kernel32), version_(kernel32), com_(kernel32), credentials_(kernel32) {}
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
 
@@ -53,6 +56,7 @@ class Win32Platform final : public Platform {
   void Release(ComInterface* object) override;
 
  private:
+  const Kernel32& kernel32_;
   // Each table is bound by the first call of the form that needs it.
   VersionFunctions version_;
   ComFunctions com_;

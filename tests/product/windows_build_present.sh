@@ -5,7 +5,7 @@
 set -eu
 build=$1
 missing=""
-for file in syscheck.exe syscheck_e2e.exe old-loader/syscheck.exe tools/runner.exe \
+for file in syscheck.exe syscheck_e2e.exe syscheck_platform_tests.exe old-loader/syscheck.exe tools/runner.exe \
             tools/plainload.exe planted/planted.dll bench/empty.exe; do
   [ -f "$build/$file" ] || missing="$missing $file"
 done

@@ -115,15 +115,22 @@ TEST(CheckSystemFileVersionTest, MissingFileReadsNoVersion) {
 }
 
 TEST(CheckSystemFileVersionTest, SizeNearTheTopDoesNotWrapTheAllocation) {
+  // (size + 1) * 2 bytes for the largest size is 8589934592, which wraps
+  // to 0 in the product's 32-bit size_t: a block of no room at all. Where
+  // size_t cannot hold it, no allocation may be asked for; on a 64-bit host
+  // the fake is asked for it whole, and refuses it.
   FakePlatform platform;
   platform.version_info_size = 0xFFFFFFFFu;
-  // On a 32-bit build the true size cannot be had at all; on a 64-bit host
-  // the fake is asked for it whole, and refuses it.
   platform.allocation_fails = true;
   EXPECT_EQ(Check(platform, u"scfix.dll", {u"0.0.0.0,65535.65535.65535.65535"}),
             E_OUTOFMEMORY);
-  EXPECT_THAT(platform.CallsStartingWith("AllocateVersionBuffer"),
-              ElementsAre("AllocateVersionBuffer 8589934592"));
+  if constexpr (sizeof(std::size_t) < 8) {
+    EXPECT_THAT(platform.CallsStartingWith("AllocateVersionBuffer"), ElementsAre());
+    EXPECT_TRUE(platform.CallsStartingWith("GetFileVersionInfoW").empty());
+  } else {
+    EXPECT_THAT(platform.CallsStartingWith("AllocateVersionBuffer"),
+                ElementsAre("AllocateVersionBuffer 8589934592"));
+  }
 }
 
 TEST(CheckSystemFileVersionTest, PathsThatDoNotFitOpenNoFile) {
