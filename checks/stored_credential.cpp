@@ -24,12 +24,15 @@ bool IsBareTarget(const WideChar* name) {
 
 }  // namespace
 
-bool IsStoredCredentialTarget(const WideChar* name) {
+bool IsStoredCredentialTarget(const WideChar* name, bool namespace_form) {
   if (name == nullptr) {
     return false;
   }
   if (IsBareTarget(name)) {
     return true;
+  }
+  if (!namespace_form) {
+    return false;
   }
   // "<namespace>:target=<name>", as an enumeration of all credentials
   // shows every target name. The namespace is at least one unit and holds
@@ -72,7 +75,7 @@ std::optional<CredentialView> FindStoredCredential(CredentialSearch& search) {
   }
   for (std::uint32_t i = 0; i < search.count(); ++i) {
     const CredentialView credential = search.At(i);
-    if (IsStoredCredentialTarget(credential.target_name)) {
+    if (IsStoredCredentialTarget(credential.target_name, search.enumerates_all())) {
       return credential;
     }
   }

@@ -27,6 +27,8 @@ class CredentialSearch {
   ~CredentialSearch() { Release(); }
 
   std::uint32_t count() const { return count_; }
+  // True when the store is listed with CRED_ENUMERATE_ALL_CREDENTIALS.
+  bool enumerates_all() const { return enumerate_all_; }
   CredentialArray* credentials() const { return credentials_; }
 
   // Element `index` (below count()) of the array held.
@@ -46,23 +48,28 @@ class CredentialSearch {
 };
 
 // True when a stored credential's target name names the credential that
-// "NPC" removes: exactly kStoredCredentialTarget, or that name in the form
-// "<namespace>:target=<name>" in which an enumeration of all credentials
-// returns every name, with a namespace of one or more units and no ":".
-// Unit by unit: case and any further unit make another name.
-bool IsStoredCredentialTarget(const WideChar* name);
+// "NPC" removes: exactly kStoredCredentialTarget, or, when the store was
+// listed with CRED_ENUMERATE_ALL_CREDENTIALS (`namespace_form`), that name
+// in the form "<namespace>:target=<name>" in which such a listing returns
+// every name, with a namespace of one or more units and no ":". Listed
+// with flags 0, Windows gives names as they were written, and such a name
+// is one of its own. Unit by unit: case and any further unit make another
+// name.
+bool IsStoredCredentialTarget(const WideChar* name, bool namespace_form);
 
 // True when the platform's major version is above 5, where CredEnumerateW
 // accepts CRED_ENUMERATE_ALL_CREDENTIALS; false also when it is unknown.
 bool SupportsEnumerateAll(Platform& platform);
 
 // Enumerates into `search` and returns the first credential, in the
-// enumeration's order, for which IsStoredCredentialTarget holds. The view points into the
-// record's array and is valid while the record holds it.
+// enumeration's order, for which IsStoredCredentialTarget holds, with the
+// namespace form as the enumeration's flags allow it. The view points into
+// the record's array and is valid while the record holds it.
 std::optional<CredentialView> FindStoredCredential(CredentialSearch& search);
 
 // Deletes the first stored credential that FindStoredCredential finds, by
-// the name kStoredCredentialTarget and its own type, if there is one. Silent: no outcome of the store is reported to the caller.
+// the name kStoredCredentialTarget and its own type, if there is one.
+// Silent: no outcome of the store is reported to the caller.
 void RemoveStoredCredential(Platform& platform);
 
 }  // namespace syscheck

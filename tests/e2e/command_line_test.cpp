@@ -39,6 +39,7 @@ TEST_P(CommandLineTest, RejectedLinesEndWithInvalidArg) {
 TEST_P(CommandLineTest, AcceptedFormsReachTheirCheck) {
   // Whether an update is listed is the update tests' matter; here only
   // that the form reaches WMI and answers yes or no.
+  SYSCHECK_E2E_REQUIRE_UNLISTED(L"KB0");
   const ExpectedAnswer cases[] = {
       {{L"DLL", L"kernel32.dll", kAnyVersion}, kYes},
       {{L"DLL", L"kernel32.dll", L"(0.0.0.0,0.0.0.0)"}, kFail},

@@ -100,8 +100,11 @@ TEST_P(FileVersionTest, NoReadableVersionFailsWhateverTheRange) {
   Expect({L"DLL", L"", anything}, kFail);  // the system directory itself
   // The Windows directory, where no such file is.
   Expect({L"DLL", L"..\\" + kMidFixture, anything}, kFail);
+}
+
+TEST_P(FileVersionTest, AFileWithoutAVersionResourceFailsWhateverTheRange) {
   SYSCHECK_E2E_REQUIRE_SYSTEM_FIXTURES();
-  Expect({L"DLL", kUnversionedFixture, anything}, kFail);
+  Expect({L"DLL", kUnversionedFixture, L"(-1.-1.-1.-1,70000.70000.70000.70000)"}, kFail);
 }
 
 TEST_P(FileVersionTest, NamesWithFurtherComponentsAreRelativeToTheSystemDirectory) {

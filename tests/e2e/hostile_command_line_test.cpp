@@ -18,6 +18,8 @@ const std::wstring kAll = L"0.0.0.0,65535.65535.65535.65535";
 class HostileCommandLineTest : public CredentialStoreTest {
  protected:
   void SetUp() override {
+    // The numbers that the lines below come to ask for.
+    SYSCHECK_E2E_REQUIRE_UNLISTED(L"KB0", L"KB2147483647");
     CredentialStoreTest::SetUp();
     if (IsSkipped()) return;
     Store(kKept);

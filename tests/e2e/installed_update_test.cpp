@@ -101,7 +101,11 @@ TEST_P(InstalledUpdateTest, NumbersListedNowhereAreNotInstalled) {
       {L"KB-99999999999", L"KB-2147483648"},
   };
   for (const Case& c : cases) {
-    if (Listed(c.asks_for)) continue;  // this machine lists it after all
+    if (Listed(c.asks_for)) {
+      std::printf("row [%s] left out: this machine's WMI lists %s\n", Narrow(c.argument).c_str(),
+                  Narrow(c.asks_for).c_str());
+      continue;
+    }
     Expect({c.argument}, kNotInstalled);
   }
 }

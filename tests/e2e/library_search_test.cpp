@@ -1,17 +1,22 @@
 // Libraries planted where a setup program's download folder could hold
 // them: beside syscheck.exe and in the current directory, under the name of
-// every library that a run of either form loads. Wine is told to prefer
-// such copies to its own, as Windows prefers a copy beside the program for
-// any library not on its KnownDLLs list. Each
-// planted copy ends any process that loads it with kPlantedDllLoaded, so
-// an answer that stays right shows that none was loaded.
+// every library that a run of either form loads on this machine. Which
+// those are, the suite learns by watching runs of the tool through the
+// debugging API, so the list is Wine's under Wine and Windows' on Windows.
+// Wine is told to prefer the planted copies to its own, as Windows prefers
+// a copy beside the program for any library not on its KnownDLLs list.
+// Each planted copy ends any process that loads it with kPlantedDllLoaded,
+// so an answer that stays right shows that none was loaded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
+#include <optional>
 
 #include "support/credentials.h"
 #include "support/layout.h"
+#include "support/loaded_libraries.h"
 #include "support/machine.h"
 #include "support/product.h"
 #include "support/system_fixtures.h"
@@ -20,21 +25,93 @@
 namespace syscheck::e2e {
 namespace {
 
-// What Wine's loader trace (WINEDEBUG=+loaddll) shows a run of
-// "KB<number> NPC" loading, less what it loads for the program's own
-// imports before any code of the tool runs (kernel32, kernelbase, msvcrt
-// and Wine's ucrtbase, which Windows maps from KnownDLLs). The file-version
-// form loads version.dll alone, which is among them.
-const std::vector<std::wstring> kLoadedByARun = {
-    L"advapi32.dll", L"combase.dll",  L"comctl32.dll", L"compstui.dll", L"dnsapi.dll",
-    L"dxgi.dll",     L"gdi32.dll",    L"imm32.dll",    L"iphlpapi.dll", L"nsi.dll",
-    L"ole32.dll",    L"oleaut32.dll", L"opengl32.dll", L"rpcrt4.dll",   L"sechost.dll",
-    L"setupapi.dll", L"user32.dll",   L"version.dll",  L"wbemprox.dll", L"win32u.dll",
-    L"wined3d.dll",  L"winspool.drv", L"ws2_32.dll",   L"zlib1.dll",
+// The four libraries that the tool loads itself, by full path on an old
+// loader.
+const std::vector<std::wstring> kLoadedByTheTool = {L"advapi32.dll", L"ole32.dll",
+                                                    L"oleaut32.dll", L"version.dll"};
+
+bool Contains(const std::vector<std::wstring>& names, const std::wstring& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string Join(const std::vector<std::wstring>& names) {
+  std::string joined;
+  for (const std::wstring& name : names) joined += (joined.empty() ? "" : " ") + Narrow(name);
+  return joined;
+}
+
+// An update that this machine's WMI lists, so that the watched update runs
+// go as far as a run ever goes; KB0 where none is listed.
+std::wstring ListedUpdateOrKb0() {
+  HRESULT error = S_OK;
+  for (const std::wstring& id : ListedHotFixIds(error)) {
+    if (id.size() > 2 && id.size() <= 12 && id.compare(0, 2, L"KB") == 0 && id[2] != L'0' &&
+        std::all_of(id.begin() + 2, id.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }) &&
+        std::stoll(id.substr(2)) <= INT_MAX) {
+      return id;
+    }
+  }
+  return L"KB0";
+}
+
+// The libraries to plant: what watched runs of each form load after the
+// program's own imports are mapped, less KnownDLLs, which Windows never
+// looks for beside a program. Watched once per run of the suite, and
+// printed.
+class WatchedLibraries {
+ public:
+  static const WatchedLibraries& Get() {
+    static const WatchedLibraries watched;
+    return watched;
+  }
+  std::vector<std::wstring> to_plant;
+  std::string problem;  // why the watch cannot be trusted, if it cannot
+
+ private:
+  WatchedLibraries() {
+    const std::wstring update = ListedUpdateOrKb0();
+    const struct {
+      const char* form;
+      std::vector<std::wstring> arguments;
+    } forms[] = {
+        {"update form", {update}},
+        {"update form with NPC", {update, L"NPC"}},
+        {"file-version form", {L"DLL", L"kernel32.dll", L"(0.0.0.0,65535.65535.65535.65535)"}},
+    };
+    const std::vector<std::wstring> known = KnownDlls();
+    std::vector<std::wstring> imports;
+    std::vector<std::wstring> loaded;
+    for (const auto& form : forms) {
+      const WatchedRun run = WatchLibraryLoads(CommandLine(kShipped.Path(), form.arguments));
+      if (!run.started) {
+        problem = std::string("the ") + form.form + " could not be started under the debugging API";
+        return;
+      }
+      std::printf("watched %s %s: loaded %s (with the program: %s)\n", form.form,
+                  Describe(form.arguments).c_str(), Join(run.loaded_by_the_run).c_str(),
+                  Join(run.before_first_instruction).c_str());
+      for (const std::wstring& name : run.before_first_instruction) {
+        if (!Contains(imports, name)) imports.push_back(name);
+      }
+      for (const std::wstring& name : run.loaded_by_the_run) {
+        if (!Contains(loaded, name)) loaded.push_back(name);
+      }
+    }
+    for (const std::wstring& library : kLoadedByTheTool) {
+      if (!Contains(loaded, library)) {
+        problem = "the watched runs show no load of " + Narrow(library) +
+                  ", which the tool itself loads: the watch missed libraries";
+        return;
+      }
+    }
+    for (const std::wstring& name : loaded) {
+      if (Contains(imports, name) || Contains(known, name)) continue;
+      to_plant.push_back(name);
+    }
+    std::sort(to_plant.begin(), to_plant.end());
+    std::printf("planted: %s\n", Join(to_plant).c_str());
+  }
 };
-// The four that the tool loads itself.
-const std::vector<std::wstring> kLoadedByTheTool = {L"version.dll", L"ole32.dll",
-                                                    L"oleaut32.dll", L"advapi32.dll"};
 
 // Every library of `libraries` preferred from beside the program.
 std::map<std::wstring, std::wstring> PreferPlanted(const std::vector<std::wstring>& libraries) {
@@ -47,20 +124,32 @@ std::map<std::wstring, std::wstring> PreferPlanted(const std::vector<std::wstrin
 
 class PlantedLibraryTest : public CredentialStoreTest {
  protected:
-  // A copy of `product` named syscheck.exe in a folder of planted
-  // libraries, run with the current directory in a second such folder.
-  void Plant(const Product& product, const std::vector<std::wstring>& libraries) {
+  void SetUp() override {
+    SYSCHECK_E2E_REQUIRE_UNLISTED(L"KB0");
+    const WatchedLibraries& watched = WatchedLibraries::Get();
+    ASSERT_TRUE(watched.problem.empty()) << watched.problem;
+    CredentialStoreTest::SetUp();
+  }
+
+  // A copy of `product` named syscheck.exe in a folder holding copies of
+  // `beside`, run with the current directory in a folder holding copies
+  // of `in_current`; Wine prefers either to its own libraries.
+  void Plant(const Product& product, const std::vector<std::wstring>& beside,
+             const std::vector<std::wstring>& in_current) {
     program_folder_ = ScratchDirectory(L"planted-beside");
     current_folder_ = ScratchDirectory(L"planted-current");
-    for (const std::wstring& library : libraries) {
-      for (const std::wstring* folder : {&program_folder_, &current_folder_}) {
+    for (const auto& [libraries, folder] : {std::pair{&beside, &program_folder_},
+                                            std::pair{&in_current, &current_folder_}}) {
+      for (const std::wstring& library : *libraries) {
         ASSERT_TRUE(CopyInto(BuildPath(L"planted\\planted.dll"), *folder + L"\\" + library));
       }
     }
     ASSERT_TRUE(CopyInto(product.Path(), program_folder_ + L"\\syscheck.exe"));
     ASSERT_TRUE(CopyInto(BuildPath(L"tools\\plainload.exe"), program_folder_ + L"\\plainload.exe"));
+    std::vector<std::wstring> all = beside;
+    all.insert(all.end(), in_current.begin(), in_current.end());
     for (const wchar_t* program : {L"syscheck.exe", L"plainload.exe"}) {
-      overrides_.push_back(std::make_unique<WineDllOverrides>(program, PreferPlanted(libraries)));
+      overrides_.push_back(std::make_unique<WineDllOverrides>(program, PreferPlanted(all)));
     }
     options_.current_directory = current_folder_;
   }
@@ -79,6 +168,8 @@ class PlantedLibraryTest : public CredentialStoreTest {
     if (SystemFixtures::Placed()) {
       Expect({L"DLL", kMidFixture, L"(1.2.30.4,1.2.30.4)"}, kYes);
       Expect({L"DLL", kMidFixture, L"(1.2.30.5,1.2.30.5)"}, kFail);
+    } else {
+      std::printf("fixture rows left out: no fixture files in the system directory\n");
     }
     Expect({L"KB0"}, kNotInstalled);
     const StoredName removed = {kRemovedTarget, CRED_TYPE_GENERIC};
@@ -87,6 +178,8 @@ class PlantedLibraryTest : public CredentialStoreTest {
     EXPECT_FALSE(CredentialExists(removed)) << "NPC removed nothing";
   }
 
+  const std::vector<std::wstring>& Watched() const { return WatchedLibraries::Get().to_plant; }
+
   std::wstring program_folder_;
   std::wstring current_folder_;
   RunOptions options_;
@@ -94,12 +187,9 @@ class PlantedLibraryTest : public CredentialStoreTest {
 };
 
 TEST_F(PlantedLibraryTest, AnOrdinaryLoadWouldTakeThePlantedCopy) {
-  // The control: without it the other tests would prove nothing. Windows
-  // never loads a library of its KnownDLLs list from beside a program.
-  Plant(kShipped, kLoadedByARun);
-  const std::vector<std::wstring> known = KnownDlls();
-  for (const std::wstring& library : kLoadedByARun) {
-    if (std::find(known.begin(), known.end(), library) != known.end()) continue;
+  // The control: without it the other tests would prove nothing.
+  Plant(kShipped, Watched(), Watched());
+  for (const std::wstring& library : Watched()) {
     SCOPED_TRACE(Narrow(library));
     const RunResult result =
         RunCommandLine(CommandLine(program_folder_ + L"\\plainload.exe", {library}), options_);
@@ -108,22 +198,23 @@ TEST_F(PlantedLibraryTest, AnOrdinaryLoadWouldTakeThePlantedCopy) {
 }
 
 TEST_F(PlantedLibraryTest, NoneIsLoadedByTheShippedTool) {
-  Plant(kShipped, kLoadedByARun);
+  Plant(kShipped, Watched(), Watched());
   ExpectEveryAnswerRight();
 }
 
 TEST_F(PlantedLibraryTest, TheOldLoadersPathTakesItsLibrariesFromTheSystemDirectory) {
   // Without the loader's search flags, the tool loads its four libraries by
-  // full path. What those load in turn is protected only by the process's
-  // narrowed search, which on such a loader takes out the current
-  // directory alone: the other planted names are the shipped tool's test.
-  Plant(kOldLoader, kLoadedByTheTool);
+  // full path: copies beside it go unused. What those load in turn by name
+  // an old loader looks for beside the program first, which only a folder
+  // of the setup program's own keeps safe (see the README); what the
+  // current directory holds, SetDllDirectoryW("") takes out of the search.
+  Plant(kOldLoader, kLoadedByTheTool, Watched());
   ExpectEveryAnswerRight();
 }
 
 class UnloadableLibraryTest : public ProductTest {};
 
-TEST_P(UnloadableLibraryTest, IsAPlatformFailureOfTheUpdateForm) {
+TEST_P(UnloadableLibraryTest, IsASilentPlatformFailure) {
   if (!IsWine()) GTEST_SKIP() << "only Wine can be told that a system library is missing";
   const ExpectedAnswer any_version = {
       {L"DLL", L"kernel32.dll", L"(0.0.0.0,65535.65535.65535.65535)"}, kFail};
@@ -142,6 +233,15 @@ TEST_P(UnloadableLibraryTest, IsAPlatformFailureOfTheUpdateForm) {
     const WineDllOverrides missing(L"syscheck.exe", {{c.library, L""}});
     ExpectAnswer(product(), c.answer.arguments, c.answer.exit_code);
   }
+  // WMI's provider: COM cannot make the locator, and the tool hands on
+  // COM's failure without touching the locator it did not get.
+  const WineDllOverrides missing(L"syscheck.exe", {{L"wbemprox", L""}});
+  const RunResult result = RunCommandLine(CommandLine(product().Path(), {L"KB0"}));
+  ASSERT_TRUE(result.started);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_GE(result.exit_code, 0x80000000u) << "without wbemprox: " << Hex(result.exit_code);
+  EXPECT_NE(result.exit_code, 0xC0000005u) << "the tool crashed";
+  EXPECT_EQ(result.output_bytes, 0u);
 }
 
 SYSCHECK_E2E_FOR_EACH_PRODUCT(UnloadableLibraryTest);

@@ -7,6 +7,7 @@
 #include "support/layout.h"
 #include "support/machine.h"
 #include "support/system_fixtures.h"
+#include "support/wine_overrides.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

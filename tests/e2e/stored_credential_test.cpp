@@ -38,6 +38,10 @@ std::vector<std::string> Described(const std::vector<StoredName>& names) {
 
 class StoredCredentialTest : public CredentialStoreTest {
  protected:
+  void SetUp() override {
+    SYSCHECK_E2E_REQUIRE_UNLISTED(L"KB0");
+    CredentialStoreTest::SetUp();
+  }
   std::vector<StoredName> NamesUsed() const override {
     std::vector<StoredName> names = kNearMisses;
     names.insert(names.end(), kCaseVariants.begin(), kCaseVariants.end());

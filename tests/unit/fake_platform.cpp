@@ -158,6 +158,7 @@ CredentialView FakePlatform::CredentialAt(const CredentialArray* array,
 void FakePlatform::CredDeleteW(const WideChar* target_name, std::uint32_t type) {
   if (arrays_held != 1) Misuse("CredDeleteW after the array was freed");
   calls.push_back("CredDeleteW " + Narrow(target_name) + " " + std::to_string(type));
+  if (watched_text != nullptr) watched_text_at_deletion = watched_text;
 }
 
 void FakePlatform::CredFree(CredentialArray* array) {

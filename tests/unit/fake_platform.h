@@ -44,6 +44,9 @@ class FakePlatform final : public Platform {
     std::uint32_t type;
   };
   std::vector<StoredCredential> credentials;
+  // A buffer whose text CredDeleteW records, such as the check target, to
+  // show what it held when the credential was deleted.
+  const WideChar* watched_text = nullptr;
 
   int fail_string_number = 0;  // the n-th SysAllocString (from 1) gives null
   HRESULT security_result = S_OK;
@@ -63,6 +66,7 @@ class FakePlatform final : public Platform {
   std::uint32_t next_count = 0;
   std::uint32_t next_returned_on_entry = 0xFFFFFFFF;
   std::uint32_t enumerate_flags = 0xFFFFFFFF;
+  std::optional<std::u16string> watched_text_at_deletion;
   int buffers_held = 0;
   int strings_held = 0;
   int objects_held = 0;

@@ -175,9 +175,12 @@ TEST(ParseCommandLineTest, CredentialRemovalComesBeforeTheTargetIsWritten) {
   CheckTarget target;
   target.text[0] = u'?';
   target.text[1] = u'\0';
-  // The target is still unwritten when the store is touched.
+  platform.watched_text = target.text;
   ASSERT_EQ(ParseCommandLine(arguments.count(), arguments.data(), target, platform), S_OK);
   EXPECT_EQ(platform.CallsStartingWith("CredDeleteW").size(), 1u);
+  // The target was still unwritten when the credential was deleted.
+  ASSERT_TRUE(platform.watched_text_at_deletion.has_value());
+  EXPECT_EQ(Narrow(*platform.watched_text_at_deletion), "?");
   EXPECT_EQ(Narrow(target.text), "KB123");
 }
 

@@ -26,7 +26,21 @@ TEST(IsStoredCredentialTargetTest, AcceptsTheNameBareAndInNamespaceForm) {
       u"a b=c:target=Ombrevale\\*",
   };
   for (const std::u16string& name : accepted) {
-    EXPECT_TRUE(IsStoredCredentialTarget(name.c_str())) << testing::Narrow(name);
+    EXPECT_TRUE(IsStoredCredentialTarget(name.c_str(), true)) << testing::Narrow(name);
+  }
+}
+
+TEST(IsStoredCredentialTargetTest, ListedWithFlagsZeroOnlyTheBareNameMatches) {
+  // Without CRED_ENUMERATE_ALL_CREDENTIALS Windows lists names as they were
+  // written: one that reads like the namespace form is a name of its own.
+  EXPECT_TRUE(IsStoredCredentialTarget(u"Ombrevale\\*", false));
+  const std::u16string rejected[] = {
+      u"Domain:target=Ombrevale\\*",
+      u"LegacyGeneric:target=Ombrevale\\*",
+      u"x:target=Ombrevale\\*",
+  };
+  for (const std::u16string& name : rejected) {
+    EXPECT_FALSE(IsStoredCredentialTarget(name.c_str(), false)) << testing::Narrow(name);
   }
 }
 
@@ -53,9 +67,13 @@ TEST(IsStoredCredentialTargetTest, RejectsNearMisses) {
       u"Ombrevale\\*:target=Ombrevale\\*x",
   };
   for (const std::u16string& name : rejected) {
-    EXPECT_FALSE(IsStoredCredentialTarget(name.c_str())) << testing::Narrow(name);
+    for (const bool namespace_form : {true, false}) {
+      EXPECT_FALSE(IsStoredCredentialTarget(name.c_str(), namespace_form))
+          << testing::Narrow(name) << (namespace_form ? " (namespace form)" : " (bare only)");
+    }
   }
-  EXPECT_FALSE(IsStoredCredentialTarget(nullptr));
+  EXPECT_FALSE(IsStoredCredentialTarget(nullptr, true));
+  EXPECT_FALSE(IsStoredCredentialTarget(nullptr, false));
 }
 
 TEST(SupportsEnumerateAllTest, DependsOnTheMajorVersion) {
@@ -101,6 +119,17 @@ TEST(RemoveStoredCredentialTest, DeletesANamespaceFormMatchByItsBareNameAndType)
   EXPECT_THAT(platform.calls, ElementsAre("GetVersionExW", "CredEnumerateW 1",
                                           "CredDeleteW Ombrevale\\* 2", "CredFree"));
   EXPECT_EQ(platform.arrays_held, 0);
+}
+
+TEST(RemoveStoredCredentialTest, ListedWithFlagsZeroANamespaceLikeNameIsNoMatch) {
+  // XP, or a Windows shown as XP: a generic credential literally named
+  // "X:target=Ombrevale\*" comes first, the domain credential after it.
+  FakePlatform platform;
+  platform.major_version = 5;
+  platform.credentials = {{u"X:target=Ombrevale\\*", 1}, {u"Ombrevale\\*", 2}};
+  RemoveStoredCredential(platform);
+  EXPECT_THAT(platform.calls, ElementsAre("GetVersionExW", "CredEnumerateW 0",
+                                          "CredDeleteW Ombrevale\\* 2", "CredFree"));
 }
 
 TEST(RemoveStoredCredentialTest, OnlyTheFirstOfEitherFormGoes) {

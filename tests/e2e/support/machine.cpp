@@ -5,6 +5,7 @@
 #include <wbemcli.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 
 namespace syscheck::e2e {
@@ -140,6 +141,24 @@ std::vector<std::wstring> ListedHotFixIds(HRESULT& error) {
   }
   ::CoUninitialize();
   return listed;
+}
+
+std::optional<std::string> WhyNotAllUnlisted(const std::vector<std::wstring>& hot_fix_ids) {
+  static HRESULT error = S_OK;
+  static const std::vector<std::wstring> listed = ListedHotFixIds(error);
+  if (FAILED(error)) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(error));
+    return std::string("the suite's own WMI query failed with ") + code;
+  }
+  for (const std::wstring& id : hot_fix_ids) {
+    if (std::find(listed.begin(), listed.end(), id) != listed.end()) {
+      std::string narrow;
+      for (const wchar_t unit : id) narrow += static_cast<char>(unit);
+      return "this machine's WMI lists " + narrow + ", so it cannot stand for an update that is not installed";
+    }
+  }
+  return std::nullopt;
 }
 
 std::vector<std::wstring> KnownDlls() {

@@ -58,6 +58,11 @@ std::optional<std::array<std::uint16_t, 4>> FileVersionOf(const std::wstring& pa
 // `error` receives the first failing step's code, or S_OK.
 std::vector<std::wstring> ListedHotFixIds(HRESULT& error);
 
+// Why `hot_fix_ids` cannot stand for updates that are not installed here:
+// the first of them that this machine's WMI lists, or the failure of the
+// suite's own query (asked once per run); nullopt when none is listed.
+std::optional<std::string> WhyNotAllUnlisted(const std::vector<std::wstring>& hot_fix_ids);
+
 // The libraries that Windows maps from its KnownDLLs list, lower case:
 // never searched for beside a program. Empty under Wine.
 std::vector<std::wstring> KnownDlls();

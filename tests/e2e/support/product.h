@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/machine.h"
 #include "support/process.h"
 
 namespace syscheck::e2e {
@@ -52,6 +53,15 @@ class ProductTest : public ::testing::TestWithParam<Product> {
     ExpectAnswer(product(), arguments, exit_code);
   }
 };
+
+// In a test that expects updates to be reported not installed: skips it,
+// saying why, when this machine's WMI lists one of them.
+#define SYSCHECK_E2E_REQUIRE_UNLISTED(...)                                       \
+  do {                                                                           \
+    if (const auto why = ::syscheck::e2e::WhyNotAllUnlisted({__VA_ARGS__})) {    \
+      GTEST_SKIP() << *why;                                                      \
+    }                                                                            \
+  } while (false)
 
 #define SYSCHECK_E2E_FOR_EACH_PRODUCT(suite)                                     \
   INSTANTIATE_TEST_SUITE_P(Builds, suite, ::testing::Values(kShipped, kOldLoader), \

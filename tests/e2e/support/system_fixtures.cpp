@@ -44,17 +44,4 @@ void SystemFixtures::TearDown() {
 
 bool SystemFixtures::Placed() { return placed; }
 
-void WineSettings::SetUp() {
-  if (!IsWine()) return;
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\syscheck.exe", 0,
-                              nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  static const wchar_t kVersion[] = L"winxp";
-  EXPECT_EQ(::RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion),
-                             sizeof kVersion),
-            ERROR_SUCCESS);
-  ::RegCloseKey(key);
-}
-
 }  // namespace syscheck::e2e

@@ -37,14 +37,6 @@ class SystemFixtures : public ::testing::Environment {
     }                                                                                  \
   } while (false)
 
-// Under Wine only: makes Wine show syscheck.exe Windows XP (major version
-// 5), where its credential store accepts the enumeration the tool then
-// asks for (it refuses CRED_ENUMERATE_ALL_CREDENTIALS).
-class WineSettings : public ::testing::Environment {
- public:
-  void SetUp() override;
-};
-
 }  // namespace syscheck::e2e
 
 #endif  // SYSCHECK_TESTS_E2E_SUPPORT_SYSTEM_FIXTURES_H_

@@ -1,6 +1,8 @@
 #ifndef SYSCHECK_TESTS_E2E_SUPPORT_WINE_OVERRIDES_H_
 #define SYSCHECK_TESTS_E2E_SUPPORT_WINE_OVERRIDES_H_
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 
@@ -23,6 +25,15 @@ class WineDllOverrides {
 
  private:
   std::wstring key_;
+};
+
+// Under Wine only, for the whole run of the suite: makes Wine show
+// syscheck.exe Windows XP (major version 5), where its credential store
+// accepts the enumeration the tool then asks for (it refuses
+// CRED_ENUMERATE_ALL_CREDENTIALS).
+class WineSettings : public ::testing::Environment {
+ public:
+  void SetUp() override;
 };
 
 }  // namespace syscheck::e2e
