@@ -56,31 +56,29 @@ if(SYSCHECK_BUILD_TESTS)
   set_target_properties(syscheck_old_loader PROPERTIES OUTPUT_NAME syscheck
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/old-loader)
 
+  # The GoogleTest programs: separate projects with MinGW-w64's posix
+  # thread model, which GoogleTest needs; each puts its .exe beside
+  # syscheck.exe.
   include(ExternalProject)
-  ExternalProject_Add(syscheck_e2e
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests/e2e
-    BINARY_DIR ${CMAKE_BINARY_DIR}/e2e-suite
-    CMAKE_ARGS
-      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
-      -DSYSCHECK_MINGW_THREADS=posix
-      -DCMAKE_BUILD_TYPE=Release
-      -DSYSCHECK_E2E_OUTPUT_DIR=${CMAKE_BINARY_DIR}
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND "")
-
+  function(syscheck_windows_test_program name source_subdir binary_subdir output_variable)
+    ExternalProject_Add(${name}
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}/${source_subdir}
+      BINARY_DIR ${CMAKE_BINARY_DIR}/${binary_subdir}
+      CMAKE_ARGS
+        -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
+        -DSYSCHECK_MINGW_THREADS=posix
+        -DCMAKE_BUILD_TYPE=Release
+        -DSYSCHECK_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+        -D${output_variable}=${CMAKE_BINARY_DIR}
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND "")
+  endfunction()
+  # The end-to-end suite, which runs the real syscheck.exe.
+  syscheck_windows_test_program(syscheck_e2e tests/e2e e2e-suite SYSCHECK_E2E_OUTPUT_DIR)
   # The Windows layer against a recording fake of Windows, and the core's
   # unit tests, for i686.
-  ExternalProject_Add(syscheck_platform_tests
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests/win32
-    BINARY_DIR ${CMAKE_BINARY_DIR}/platform-tests
-    CMAKE_ARGS
-      -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/i686-w64-mingw32.cmake
-      -DSYSCHECK_MINGW_THREADS=posix
-      -DCMAKE_BUILD_TYPE=Release
-      -DSYSCHECK_SOURCE_DIR=${PROJECT_SOURCE_DIR}
-      -DSYSCHECK_PLATFORM_TESTS_OUTPUT_DIR=${CMAKE_BINARY_DIR}
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND "")
+  syscheck_windows_test_program(syscheck_platform_tests tests/win32 platform-tests
+    SYSCHECK_PLATFORM_TESTS_OUTPUT_DIR)
 endif()
 
 option(SYSCHECK_BUILD_BENCH "Build the programs scripts/bench compares with" ON)
