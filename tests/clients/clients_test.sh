@@ -58,6 +58,18 @@ example_tree() {
   cp "$build/syscheck.exe" "$1/build/windows-x86/"
 }
 
+# build_as_readme_says EXAMPLE DIR ARGUMENTS: in DIR, a fresh example_tree,
+# runs the README's build commands for EXAMPLE asking ARGUMENTS, and fails
+# the test, with their output, when the README gives none or they fail.
+build_as_readme_says() {
+  local example=$1 dir=$2 commands
+  example_tree "$dir"
+  commands=$(readme_commands "$example" "$3")
+  [ -n "$commands" ] || fail "the README gives no build commands for $example"
+  (cd "$dir" && bash -euo pipefail -c "$commands") >"$dir/build.log" 2>&1 ||
+    { cat "$dir/build.log" >&2; fail "[$3]: the README's commands do not build $example"; }
+}
+
 # code, signed decimal (as %ERRORLEVEL% and NSIS show it), arguments
 rows=(
   "0x00000000|0|DLL kernel32.dll (0.0.0.0,65535.65535.65535.65535)"
@@ -89,11 +101,7 @@ nsis)
     # The README's whole example installer, built and run as it says:
     # installed (0) for yes, aborted by its script (2) for every other answer.
     example_dir=$(mktemp -d "$work/example.XXXX")
-    example_tree "$example_dir"
-    commands=$(readme_commands examples/nsis/syscheck_example.nsi "$arguments")
-    [ -n "$commands" ] || fail "the README gives no build commands for examples/nsis/syscheck_example.nsi"
-    (cd "$example_dir" && bash -euo pipefail -c "$commands") >"$example_dir/build.log" 2>&1 ||
-      { cat "$example_dir/build.log" >&2; fail "[$arguments]: the README's commands do not build the NSIS example"; }
+    build_as_readme_says examples/nsis/syscheck_example.nsi "$example_dir" "$arguments"
     setup=$example_dir/examples/nsis/syscheck_example_setup.exe
     [ -f "$setup" ] || fail "[$arguments]: the README's commands made no syscheck_example_setup.exe"
     setup_code=$(full_code "$(windows_path "$setup")" /S)
@@ -134,18 +142,14 @@ msi)
   for row in "${rows[@]}"; do
     IFS='|' read -r code signed arguments <<<"$row"
     case_dir=$(mktemp -d "$work/case.XXXX")
-    example_tree "$case_dir"
-    commands=$(readme_commands examples/wix/syscheck_check.wxs "$arguments")
-    [ -n "$commands" ] || fail "the README gives no build commands for examples/wix/syscheck_check.wxs"
-    (cd "$case_dir" && bash -euo pipefail -c "$commands") >"$case_dir/wixl.log" 2>&1 ||
-      { cat "$case_dir/wixl.log" >&2; fail "[$arguments]: the README's commands do not build the MSI"; }
+    build_as_readme_says examples/wix/syscheck_check.wxs "$case_dir" "$arguments"
     msi=$case_dir/syscheck_check.msi
     [ -f "$msi" ] || fail "[$arguments]: the README's commands made no syscheck_check.msi"
     # wixl drops some custom actions with no more than a warning; the MSI
     # then installs without ever running the tool.
     msiinfo export "$msi" CustomAction >"$case_dir/actions.idt"
     grep -q "^RunSyscheck	[0-9]*	syscheck.exe	$arguments" "$case_dir/actions.idt" ||
-      { cat "$case_dir/wixl.log" "$case_dir/actions.idt" >&2;
+      { cat "$case_dir/build.log" "$case_dir/actions.idt" >&2;
         fail "the MSI has no custom action running syscheck.exe [$arguments]: wixl dropped it"; }
     # And it runs while the installation can still be rolled back: after
     # InstallFiles, before InstallFinalize.

@@ -61,8 +61,7 @@ template <typename Interface>
 class FakeObject : public Interface {
  public:
   explicit FakeObject(const char* name) : name_(name) {
-    Names()[static_cast<IUnknown*>(this)] = name;
-    Names()[this] = name;
+    Names()[this] = name;  // the same address as its IUnknown
     ++FakeWindows::Current().live_objects;
   }
   virtual ~FakeObject() = default;
@@ -77,7 +76,6 @@ class FakeObject : public Interface {
     if (references_ == 0) Misuse(std::string("Release of ") + name_ + " once too often");
     if (--references_ == 0) {
       --FakeWindows::Current().live_objects;
-      Names().erase(static_cast<IUnknown*>(this));
       Names().erase(this);
       delete this;
       return 0;
