@@ -7,3 +7,17 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 add_subdirectory(${SYSCHECK_GOOGLETEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL)
+
+# The flags that the Windows test programs add to the project's own, each
+# only where its compiler understands it.
+set(SYSCHECK_WINDOWS_TEST_COMPILE_OPTIONS -Wall -Wextra -Werror)
+set(SYSCHECK_WINDOWS_TEST_LINK_LIBRARIES)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 warns of overlapping copies inside std::wstring that cannot
+  # happen (its bug 105329).
+  list(APPEND SYSCHECK_WINDOWS_TEST_COMPILE_OPTIONS -Wno-restrict)
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # MinGW-w64's posix g++ links winpthread by its own specs; Clang does not
+  # know the thread model the C++ library was built with.
+  list(APPEND SYSCHECK_WINDOWS_TEST_LINK_LIBRARIES pthread)
+endif()

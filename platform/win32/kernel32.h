@@ -35,8 +35,9 @@ struct Kernel32 {
   decltype(::HeapFree)* heap_free;
 };
 
-// The program's own kernel32 imports.
-const Kernel32& ProcessKernel32();
+// The program's own kernel32 imports. The caller keeps the table for as
+// long as anything that it was handed to is used.
+Kernel32 ProcessKernel32();
 
 }  // namespace syscheck::win32
 

@@ -33,12 +33,18 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
 }
 
-# Builds syscheck.exe and the Windows test helpers. The build's progress
-# goes to stderr, so that a caller may keep stdout for its answer.
+# build_windows [PRESET [TARGET...]]: builds a Windows preset, windows-x86
+# (g++, the build that ships) unless another is named: all of it, or only
+# the TARGETs. The build's progress goes to stderr, so that a caller may
+# keep stdout for its answer.
 build_windows() {
-  echo "building build/windows-x86 (syscheck.exe, the test suite and its helpers)" >&2
-  cmake --preset windows-x86 -S "$repo_root" >/dev/null
-  cmake --build --preset windows-x86 >&2
+  local preset=${1:-windows-x86}
+  shift || true
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  echo "building build/$preset${targets:+ (${*})}" >&2
+  cmake --preset "$preset" -S "$repo_root" >/dev/null
+  cmake --build --preset "$preset" "${targets[@]}" >&2
 }
 
 # use_wine_prefix DIR: runs Wine in $WINEPREFIX, or DIR when it is unset,
