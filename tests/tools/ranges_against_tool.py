@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""ranges_against_tool.py WINDOWS_BUILD_DIR: the helper's lines answered by
+the real syscheck.exe under Wine, in $WINEPREFIX. For every kind of
+interval and every case version (range_cases.py), a copy of a fixture DLL
+of the build gets that version in its VS_FIXEDFILEINFO; the helper's
+--version-of must read it back, and syscheck must answer 0 exactly when
+the version lies in the interval as a whole version, E_FAIL otherwise. The
+copies lie outside the system directory, in C:\\syscheck-ranges, named
+relative to the system directory (..\\..\\syscheck-ranges\\NAME), which
+syscheck resolves from there: the same folder in either kind of prefix,
+WOW64 included. All runs go through one cmd batch file, so Wine starts
+once. Prints how many cases ran."""
+
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+import helper_line
+import range_cases
+
+SIGNATURE = struct.pack("<I", 0xFEEF04BD)
+S_OK, E_FAIL = "0", str(0x80004005 - (1 << 32))  # %ERRORLEVEL% is signed
+
+
+def windows_path(path):
+    return "Z:" + os.path.realpath(path).replace("/", "\\")
+
+
+def with_version(template, version):
+    """The fixture's bytes with `version` as dwFileVersionMS/LS."""
+    at = template.index(SIGNATURE)
+    if template.find(SIGNATURE, at + 1) != -1:
+        raise AssertionError("the fixture holds two VS_FIXEDFILEINFO signatures")
+    major, minor, build, revision = version
+    words = struct.pack("<II", (major << 16) | minor, (build << 16) | revision)
+    return template[:at + 8] + words + template[at + 16:]
+
+
+def main(build_dir):
+    prefix = os.environ["WINEPREFIX"]
+    with open(os.path.join(build_dir, "fixtures", "syscheck_e2e_mid.dll"), "rb") as f:
+        template = f.read()
+    folder = os.path.join(prefix, "drive_c", "syscheck-ranges")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    work = tempfile.mkdtemp(prefix="syscheck-ranges-")
+    try:
+        rng = random.Random(20261221)
+        files, batch, expected, labels = {}, ["@echo off"], [], []
+        answers_file = os.path.join(work, "answers.txt")
+        tool = windows_path(os.path.join(build_dir, "syscheck.exe"))
+        for kind in range_cases.KINDS:
+            intervals = range_cases.intervals(kind, 6, rng)
+            for (options, low, high), command_line in zip(
+                    intervals, helper_line.command_lines(intervals, "..\\..\\syscheck-ranges\\x.dll")):
+                for version in range_cases.versions(low, high, 8, rng):
+                    name = files.get(version)
+                    if name is None:
+                        name = files[version] = "v%04x%04x%04x%04x.dll" % version
+                        path = os.path.join(folder, name)
+                        with open(path, "wb") as f:
+                            f.write(with_version(template, version))
+                    words = command_line.words("..\\..\\syscheck-ranges\\" + name)
+                    batch.append(f'"{tool}" {" ".join(words)}')
+                    batch.append(f">>{windows_path(answers_file)} echo %ERRORLEVEL%")
+                    expected.append(S_OK if low <= version <= high else E_FAIL)
+                    labels.append(f"{' '.join(options)}, version {'.'.join(map(str, version))}")
+        # What the helper reads is what was written, for a few of the files.
+        for version, name in sorted(files.items())[::max(1, len(files) // 12)]:
+            done = subprocess.run([sys.executable, helper_line.HELPER, "--version-of",
+                                   os.path.join(folder, name)], capture_output=True, text=True)
+            if done.stdout.strip() != ".".join(map(str, version)):
+                sys.exit(f"ranges_against_tool: --version-of {name} read {done.stdout!r}{done.stderr!r}")
+        batch_file = os.path.join(work, "cases.bat")
+        with open(batch_file, "w", newline="\r\n") as f:
+            f.write("\n".join(batch) + "\n")
+        subprocess.run(["wine", "cmd", "/c", windows_path(batch_file)], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        with open(answers_file) as f:
+            answers = f.read().split()
+        if len(answers) != len(expected):
+            sys.exit(f"ranges_against_tool: {len(answers)} answers for {len(expected)} cases")
+        wrong = [f"{label}: {got}, expected {want}"
+                 for label, got, want in zip(labels, answers, expected) if got != want]
+        for line in wrong[:20]:
+            print(line, file=sys.stderr)
+        print(f"ranges_against_tool: {len(expected)} cases on {len(files)} files, {len(wrong)} wrong")
+        return 1 if wrong else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""The helper's own rules: on versions of small parts, where every version
+and every box can be listed, the ranges it prints hold exactly the interval
+and are as few as any set of boxes can be; and its command line, accepted
+forms beside near misses. The property against syscheck itself is
+ranges_against_tool.py and ranges_against_core.py."""
+
+import functools
+import importlib.util
+import io
+import itertools
+import os
+import random
+import unittest
+from contextlib import redirect_stderr, redirect_stdout
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SPEC = importlib.util.spec_from_file_location(
+    "syscheck_ranges", os.path.join(HERE, "..", "..", "tools", "syscheck_ranges.py"))
+ranges = importlib.util.module_from_spec(SPEC)
+SPEC.loader.exec_module(ranges)
+
+
+def holds(bounds, version):
+    low, high = bounds
+    return all(lo <= part <= hi for lo, part, hi in zip(low, version, high))
+
+
+@functools.lru_cache(maxsize=None)
+def every_box(part_max, dims):
+    """Every box of versions with `dims` parts of at most part_max, as the
+    set of versions it holds."""
+    intervals = [(lo, hi) for lo in range(part_max + 1) for hi in range(lo, part_max + 1)]
+    return [frozenset(itertools.product(*(range(lo, hi + 1) for lo, hi in box)))
+            for box in itertools.product(intervals, repeat=dims)]
+
+
+def fewest_boxes_by_brute_force(points, part_max, dims):
+    """The fewest boxes whose union is `points`, searched among the largest of
+    all boxes inside it (any cover can trade each box for a largest one
+    around it, so this is the fewest of all)."""
+    inside = [box for box in every_box(part_max, dims) if box <= points]
+    inside = [box for box in inside if not any(box < other for other in inside)]
+    order = sorted(points)
+
+    def search(covered, depth):
+        missing = next((p for p in order if p not in covered), None)
+        if missing is None:
+            return True
+        return depth > 0 and any(
+            search(covered | box, depth - 1) for box in inside if missing in box)
+
+    return next(depth for depth in range(1, len(points) + 1) if search(frozenset(), depth))
+
+
+class SmallPartsTest(unittest.TestCase):
+    """Versions whose parts run to part_max only, so that all can be seen."""
+
+    def run_small(self, part_max, dims, intervals):
+        saved = ranges.PART_MAX
+        ranges.PART_MAX = part_max
+        try:
+            universe = list(itertools.product(range(part_max + 1), repeat=dims))
+            for low, high in intervals:
+                with self.subTest(low=low, high=high):
+                    printed = ranges.ranges_for(low, high)
+                    wanted = {v for v in universe if low <= v <= high}
+                    got = {v for v in universe if any(holds(b, v) for b in printed)}
+                    self.assertEqual(got, wanted)
+                    self.assertEqual(len(printed), fewest_boxes_by_brute_force(wanted, part_max, dims))
+        finally:
+            ranges.PART_MAX = saved
+
+    def test_every_interval_of_two_parts_is_exact_and_fewest(self):
+        universe = list(itertools.product(range(4), repeat=2))
+        self.run_small(3, 2, [(a, b) for a in universe for b in universe if a <= b])
+
+    def test_sampled_intervals_of_three_and_four_parts_are_exact_and_fewest(self):
+        rng = random.Random(20261221)
+        for part_max, dims, count in ((2, 3, 120), (2, 4, 40)):
+            universe = list(itertools.product(range(part_max + 1), repeat=dims))
+            pairs = [tuple(sorted(rng.sample(universe, 2))) for _ in range(count)]
+            # The widest closed interval, and ones that share a prefix.
+            pairs += [(universe[1], universe[-2]), (universe[0], universe[-1])]
+            self.run_small(part_max, dims, pairs)
+
+    def test_a_closed_interval_needs_at_most_seven_ranges(self):
+        rng = random.Random(7)
+        for _ in range(300):
+            a, b = sorted(tuple(rng.choice((0, 1, 2, 65533, 65534, 65535)) for _ in range(4))
+                          for _ in range(2))
+            with self.subTest(low=a, high=b):
+                self.assertLessEqual(len(ranges.ranges_for(a, b)), 7)
+
+
+def run(argv):
+    out, err = io.StringIO(), io.StringIO()
+    with redirect_stdout(out), redirect_stderr(err):
+        try:
+            status = ranges.main(argv)
+        except SystemExit as exit:  # argparse's own refusals
+            status = exit.code
+    return status, out.getvalue(), err.getvalue()
+
+
+class CommandLineTest(unittest.TestCase):
+    ACCEPTED = [
+        (["--exactly", "1.2.30.4"], "(1.2.30.4,1.2.30.4)"),
+        (["--exactly", "6"], "(6.0.0.0,6.0.0.0)"),
+        (["--at-least", "0"], "(0.0.0.0,65535.65535.65535.65535)"),
+        (["--from", "0.0.0.0", "--to", "65535.65535.65535.65535"], "(0.0.0.0,65535.65535.65535.65535)"),
+        (["--below", "10"], "(0.0.0.0,9.65535.65535.65535)"),
+        (["--at-least", "6.1", "--below", "6.2"], "(6.1.0.0,6.1.65535.65535)"),
+        (["--to", "1.2.3.65535"], None),
+        (["--exactly", "1.2.3.4", "--file", "kernel32.dll"], "DLL kernel32.dll (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "drivers\\etc\\hosts"], "DLL drivers\\etc\\hosts (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "my file.dll"], 'DLL "my file.dll" (1.2.3.4,1.2.3.4)'),
+        (["--exactly", "1.2.3.4", "--shell"], "'(1.2.3.4,1.2.3.4)'"),
+    ]
+    REFUSED = [
+        ([], "say which versions"),
+        (["--exactly", "1.2.3.4.5"], "one to four"),
+        (["--exactly", "1..2"], "one to four"),
+        (["--exactly", ""], "one to four"),
+        (["--exactly", "-1"], "one to four"),
+        (["--exactly", "+1"], "one to four"),
+        (["--exactly", "1.2.3.4 "], "one to four"),
+        (["--exactly", "\u0661"], "one to four"),  # an Arabic-Indic digit
+        (["--at-least", "65536"], "at most 65535"),
+        (["--at-least", "1.2.3.70000"], "at most 65535"),
+        (["--below", "0"], "no version lies below"),
+        (["--from", "2", "--to", "1.65535"], "no version lies"),
+        (["--below", "1", "--to", "2"], "not both"),
+        (["--exactly", "1", "--at-least", "1"], "stands alone"),
+        (["--exactly", "1", "--file", "C:\\Windows\\System32\\kernel32.dll"], "relative to that directory"),
+        (["--exactly", "1", "--file", "\\Windows\\kernel32.dll"], "relative to that directory"),
+        (["--exactly", "1", "--file", 'a"b.dll'], "double quote"),
+        (["--version-of", "x.dll", "--exactly", "1"], "stands alone"),
+        (["--version-of", __file__], "not a Windows program"),
+        (["--version-of", os.path.join(HERE, "no such file.dll")], "cannot read"),
+    ]
+
+    def test_accepted_forms_print_one_line(self):
+        for argv, expected in self.ACCEPTED:
+            with self.subTest(argv=argv):
+                status, out, err = run(argv)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(out.count("\n"), 1)
+                if expected is not None:
+                    self.assertEqual(out.strip(), expected)
+
+    def test_near_misses_are_refused_in_one_line_with_status_2(self):
+        for argv, reason in self.REFUSED:
+            with self.subTest(argv=argv):
+                status, out, err = run(argv)
+                self.assertEqual((status, out), (2, ""))
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertIn(reason, err)
+
+
+if __name__ == "__main__":
+    unittest.main()
