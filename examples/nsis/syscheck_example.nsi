@@ -5,6 +5,9 @@
 ; answer yes. /SD IDOK gives the message box its answer in a silent
 ; install (setup.exe /S), which would otherwise wait for a click.
 Unicode true
+!ifndef SYSCHECK_ARGUMENTS
+  !error "SYSCHECK_ARGUMENTS is not defined: say what syscheck asks, e.g. makensis -DSYSCHECK_ARGUMENTS=KB5034441"
+!endif
 !include "syscheck.nsh"
 Name "syscheck example"
 OutFile "syscheck_example_setup.exe"

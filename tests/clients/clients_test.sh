@@ -110,6 +110,19 @@ nsis)
     [ "$setup_code" = "$expected" ] || fail "[$arguments]: the example installer ended with $setup_code, expected $expected"
     echo "nsis example [$arguments]: setup /S ended with $setup_code"
   done
+  # Built without saying what to ask, the example refuses to build, with
+  # the one line of its !error, instead of an installer that always aborts.
+  refusal_dir=$(mktemp -d "$work/refusal.XXXX")
+  example_tree "$refusal_dir"
+  cp "$build/syscheck.exe" "$refusal_dir/examples/nsis/"
+  if makensis "$refusal_dir/examples/nsis/syscheck_example.nsi" >"$refusal_dir/makensis.log" 2>&1; then
+    fail "makensis built the example without SYSCHECK_ARGUMENTS"
+  fi
+  reason=$(grep '^!error: ' "$refusal_dir/makensis.log" || true)
+  [ "$(printf '%s\n' "$reason" | grep -c 'SYSCHECK_ARGUMENTS is not defined')" = 1 ] ||
+    { cat "$refusal_dir/makensis.log" >&2; fail "makensis without SYSCHECK_ARGUMENTS did not give the example's one-line reason"; }
+  [ ! -e "$refusal_dir/examples/nsis/syscheck_example_setup.exe" ] || fail "the refused build left an installer behind"
+  echo "nsis example without SYSCHECK_ARGUMENTS: refused: $reason"
   # A message box in a silent install (/S) waits for a click unless it
   # carries /SD (NSIS's MessageBox documentation). Wine without a display
   # answers message boxes at once, so no run here can show the wait.
@@ -118,12 +131,24 @@ nsis)
 $without_sd"
   ;;
 cmd)
-  cp "$build/syscheck.exe" "$source_dir/examples/cmd/syscheck_check.bat" \
-     "$source_dir/tests/clients/errorlevel_warning.bat" "$work/"
+  # The batch file in a folder whose path has spaces and parentheses, as
+  # "Program Files (x86)" has, called with the README's line for such a
+  # path: cmd /c ""PATH" ARGUMENTS". That line goes through an outer
+  # batch file, so that cmd itself reads it: Wine would escape its quotes
+  # if it came from the Unix side.
+  example_dir="$work/setup dir (x86)"
+  mkdir -p "$example_dir"
+  cp "$build/syscheck.exe" "$source_dir/examples/cmd/syscheck_check.bat" "$example_dir/"
+  cp "$build/syscheck.exe" "$source_dir/tests/clients/errorlevel_warning.bat" "$work/"
+  # The README's line, in the form cmd /c ""C:\...\syscheck_check.bat" KB..."
+  # (cmd strips the outer quotes and keeps the inner ones around the path).
+  readme_call=$(grep -m 1 -E '^cmd /c ""[A-Z]:\\.* .*\\syscheck_check\.bat" KB[0-9]+"$' "$source_dir/README.md") ||
+    fail "the README gives no cmd /c \"\"...\" ...\" line for a batch file in a path with spaces"
   for row in "${rows[@]}"; do
     IFS='|' read -r code signed arguments <<<"$row"
-    # shellcheck disable=SC2086 # the arguments are words
-    wine cmd /c "$(windows_path "$work/syscheck_check.bat")" $arguments </dev/null >"$work/out.txt" 2>&1 || true
+    call="cmd /c \"\"$(windows_path "$example_dir")\\syscheck_check.bat\" $arguments\""
+    printf '@%s\r\n' "$call" >"$work/outer.bat"
+    wine cmd /c "$(windows_path "$work/outer.bat")" </dev/null >"$work/out.txt" 2>&1 || true
     said=$(tr -d '\r' <"$work/out.txt")
     expected="no or no answer: $signed"
     [ "$code" = 0x00000000 ] && expected="yes"

@@ -21,7 +21,8 @@ for name_file in "$work"/*.name; do
   [ -e "$name_file" ] || fail "the README quotes no example"
   file=$(cat "$name_file")
   [ -f "$file" ] || fail "the README quotes $file, which does not exist"
-  diff -u "$file" "${name_file%.name}" >&2 || fail "the README's quote of $file differs from the file"
+  # Batch files are stored with CRLF line endings; the README's quote has LF.
+  diff -u <(tr -d '\r' <"$file") "${name_file%.name}" >&2 || fail "the README's quote of $file differs from the file"
   quoted+=("$file")
 done
 while read -r file; do
