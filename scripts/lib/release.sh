@@ -40,11 +40,36 @@ pkcs12_certificate() {
   return 1
 }
 
+# check_timestamp_server URL: asks URL for an RFC 3161 timestamp of a few
+# bytes, as osslsigncode will when it signs (a POST of a timestamp query),
+# and fails with one line unless the answer is HTTP 200 carrying a granted
+# timestamp token: a server that cannot be reached, one that answers with
+# an HTTP error (a web page's 404, say), and one whose answer is no
+# timestamp reply are all refused in seconds, before anything is built.
+check_timestamp_server() (
+  url=$1 say="scripts/release:"
+  dir=$(mktemp -d)
+  trap 'rm -rf "$dir"' EXIT
+  printf 'syscheck release: timestamp server check\n' >"$dir/data"
+  openssl ts -query -data "$dir/data" -sha256 -cert -out "$dir/query.tsq" 2>/dev/null ||
+    { echo "$say openssl cannot make a timestamp request" >&2; return 1; }
+  status=$(curl -sS --max-time 10 -H 'Content-Type: application/timestamp-query' \
+             --data-binary "@$dir/query.tsq" -o "$dir/reply.tsr" -w '%{http_code}' "$url" 2>/dev/null) || true
+  case $status in
+    200) ;;
+    ''|000) echo "$say the timestamp server $url cannot be reached" >&2; return 1 ;;
+    *) echo "$say the timestamp server $url answers a timestamp request with HTTP $status: it is no RFC 3161 timestamp server" >&2
+       return 1 ;;
+  esac
+  openssl ts -reply -in "$dir/reply.tsr" -text 2>/dev/null | grep -q '^Status: Granted' ||
+    { echo "$say the timestamp server $url answers, but with no granted RFC 3161 timestamp" >&2; return 1; }
+)
+
 # check_signing_inputs: says in one line which signing input is wrong, and
 # fails, before anything is built: a key file without a password file or
 # the other way round, either one missing, a key that does not open with
-# the password, a timestamp URL that is no http(s) URL or whose server
-# cannot be reached.
+# the password, a timestamp URL that is no http(s) URL, or whose server
+# does not give a timestamp (check_timestamp_server).
 check_signing_inputs() {
   local say="scripts/release:"
   [ -n "${SYSCHECK_SIGN_PFX:-}" ] || { echo "$say SYSCHECK_SIGN_PFX is not set: signing needs a PKCS#12 key file" >&2; return 1; }
@@ -60,10 +85,7 @@ check_signing_inputs() {
   if [ -n "$url" ]; then
     [[ $url =~ ^https?://[^/[:space:]]+(/[^[:space:]]*)?$ ]] ||
       { echo "$say SYSCHECK_SIGN_TIMESTAMP_URL is not an http or https URL: $url" >&2; return 1; }
-    # Any HTTP answer will do: a timestamp server answers only POSTs of
-    # its own protocol, but one that does not answer at all fails signing.
-    curl -sS --max-time 10 -o /dev/null "$url" 2>/dev/null ||
-      { echo "$say the timestamp server $url cannot be reached" >&2; return 1; }
+    check_timestamp_server "$url" || return 1
   fi
 }
 

@@ -5,10 +5,16 @@
 #     and examples/, and their checksum files are right;
 #   - the version in the exe's resource, in BUILDINFO and in the zip's name
 #     is the same;
+#   - the zip holds the range helper, and its batch file has CRLF line
+#     endings;
 #   - a release with a wrong password file, or with a timestamp URL that is
-#     no URL or whose server cannot be reached, fails within seconds with
-#     one line saying which input is wrong, and leaves the last release
-#     exactly as it was.
+#     no URL, whose server cannot be reached or answers HTTP 404, fails
+#     within seconds with one line saying which input is wrong, and leaves
+#     the last release exactly as it was;
+#   - a release that fails while signing, after the build and the suites,
+#     leaves the last release standing;
+#   - a signed release (timestamped by a local RFC 3161 server) is named
+#     apart from the unsigned one, and both then stand side by side.
 # Only committed work is released: uncommitted changes in SOURCE_DIR are
 # not in the clones.
 set -euo pipefail
@@ -30,7 +36,7 @@ done
 wait "$first_pid" || { tail -n 30 "$work/one.log" >&2; fail "the release in $first failed"; }
 wait "$second_pid" || { tail -n 30 "$work/two.log" >&2; fail "the release in $second failed"; }
 
-zip_of() { find "$1/dist" -maxdepth 1 -name 'syscheck-*.zip' -printf '%f\n'; }
+zip_of() { find "$1/dist" -maxdepth 1 -name 'syscheck-*-unsigned.zip' -printf '%f\n'; }
 zip_name=$(zip_of "$first")
 [ "$(echo "$zip_name" | wc -l)" = 1 ] && [ -n "$zip_name" ] || fail "the release made no single zip: '$zip_name'"
 [ "$(zip_of "$second")" = "$zip_name" ] || fail "the two releases named their zips differently"
@@ -39,16 +45,21 @@ cmp "$first/dist/$zip_name" "$second/dist/$zip_name" || fail "the two zips diffe
 grep -qF "$(cat "$first/dist/$zip_name.sha256")" "$work/one.log" || fail "the release did not print the zip's SHA-256"
 
 version=${zip_name#syscheck-}
-version=${version%.zip}
-name=syscheck-$version
+version=${version%-unsigned.zip}
+name=syscheck-$version-unsigned
 listing=$(unzip -Z1 "$first/dist/$zip_name")
 for entry in syscheck.exe README.md LICENSE CHANGELOG.md BUILDINFO SHA256SUMS \
-             examples/wix/syscheck_check.wxs examples/nsis/syscheck.nsh; do
+             examples/wix/syscheck_check.wxs examples/nsis/syscheck.nsh tools/syscheck_ranges.py; do
   echo "$listing" | grep -qx "$name/$entry" || fail "the zip lacks $name/$entry"
 done
 while read -r file; do
   echo "$listing" | grep -qx "$name/$file" || fail "the zip lacks $name/$file"
-done < <(git -C "$first" ls-files examples)
+done < <(git -C "$first" ls-files docs examples tools)
+unzipped=$work/unzipped
+mkdir -p "$unzipped"
+unzip -q "$first/dist/$zip_name" -d "$unzipped"
+"$source_dir/tests/clients/crlf_line_endings.sh" $(find "$unzipped" -name '*.bat') ||
+  fail "a batch file in the zip lacks CRLF line endings"
 
 # One version everywhere: the zip's name, BUILDINFO, the exe's resource.
 [ "$(head -n 1 "$first/dist/$name/BUILDINFO")" = "syscheck $version" ] ||
@@ -74,14 +85,14 @@ echo "not the password" > "$work/wrong-password"
 expect_quick_refusal() {  # expect_quick_refusal WHAT EXPECTED_TEXT ENV...
   local what=$1 expected=$2 started elapsed log=$work/refused.log
   shift 2
-  started=$(date +%s)
+  started=$(date +%s%N)
   if env "$@" scripts/release >"$log" 2>&1; then fail "$what: the release succeeded"; fi
-  elapsed=$(( $(date +%s) - started ))
-  [ "$elapsed" -le 15 ] || fail "$what: the release took $elapsed s to fail"
+  elapsed=$(( ($(date +%s%N) - started) / 1000000 ))
+  [ "$elapsed" -lt 5000 ] || fail "$what: the release took $elapsed ms to fail"
   [ "$(wc -l <"$log")" -eq 1 ] || { cat "$log" >&2; fail "$what: the release said more than one line"; }
   grep -qF "$expected" "$log" || { cat "$log" >&2; fail "$what: the line does not say '$expected'"; }
   [ "$(snapshot)" = "$before" ] || fail "$what: the last release in dist/ changed"
-  echo "$what: refused in $elapsed s: $(cat "$log")"
+  echo "$what: refused in $elapsed ms: $(cat "$log")"
 }
 expect_quick_refusal "wrong password file" "does not open with the password" \
   SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/wrong-password"
@@ -94,29 +105,50 @@ expect_quick_refusal "unreachable timestamp server" "cannot be reached" \
 expect_quick_refusal "missing key file" "SYSCHECK_SIGN_PFX names no file" \
   SYSCHECK_SIGN_PFX="$work/no-such.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password"
 
-# A failure late in the release, after the build and the suite: a timestamp
-# server that answers GETs, so the check passes, but no timestamp request
-# (this one refuses POSTs). The last release must still stand.
-port_file=$work/port
-python3 - "$port_file" <<'SERVER' &
-import http.server, sys
-server = http.server.HTTPServer(("127.0.0.1", 0), http.server.SimpleHTTPRequestHandler)
-with open(sys.argv[1], "w") as f:
-    f.write(str(server.server_address[1]))
-server.timeout = 300
-server.handle_request()  # the release's check
-server.handle_request()  # osslsigncode's timestamp request, refused
-SERVER
-server_pid=$!
-for _ in $(seq 50); do [ -s "$port_file" ] && break; sleep 0.1; done
-[ -s "$port_file" ] || fail "the local timestamp server did not start"
+# local_tsa ANSWERS...: starts a timestamp server on loopback that gives
+# those answers, one per request, and sets tsa_url and tsa_pid.
+local_tsa() {
+  local dir
+  dir=$(mktemp -d "$work/tsa.XXXX")
+  python3 "$source_dir/tests/release/local_tsa.py" "$dir/port" "$dir" "$@" </dev/null >/dev/null 2>&1 &
+  tsa_pid=$!
+  for _ in $(seq 100); do [ -s "$dir/port" ] && break; sleep 0.1; done
+  [ -s "$dir/port" ] || fail "the local timestamp server did not start"
+  tsa_url=http://127.0.0.1:$(cat "$dir/port")/
+}
+local_tsa 404
+expect_quick_refusal "timestamp server answering HTTP 404" "answers a timestamp request with HTTP 404" \
+  SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password" \
+  SYSCHECK_SIGN_TIMESTAMP_URL="$tsa_url"
+wait "$tsa_pid" || true
+
+# A failure late in the release, after the build and the suites: the
+# server grants the release's own check, then refuses osslsigncode's
+# timestamp request. The last release must still stand.
+local_tsa grant 500
 if SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password" \
-   SYSCHECK_SIGN_TIMESTAMP_URL="http://127.0.0.1:$(cat "$port_file")/" \
-   scripts/release >"$work/late.log" 2>&1; then
-  fail "the release succeeded with a timestamp server that refuses timestamp requests"
+   SYSCHECK_SIGN_TIMESTAMP_URL="$tsa_url" scripts/release >"$work/late.log" 2>&1; then
+  fail "the release succeeded with a timestamp server that refuses the signing's timestamp request"
 fi
-kill "$server_pid" 2>/dev/null || true
+wait "$tsa_pid" || true
 tail -n 1 "$work/late.log" | grep -qF "osslsigncode could not sign" ||
   { tail -n 20 "$work/late.log" >&2; fail "the late failure does not end with a line saying what failed"; }
 [ "$(snapshot)" = "$before" ] || fail "a release that failed while signing changed the last release in dist/"
 echo "failure while signing, after the build and the suite: $(tail -n 1 "$work/late.log"); dist/ untouched"
+
+# A signed, timestamped release: named syscheck-<version>, beside the
+# unsigned one, which it leaves as it was.
+local_tsa grant grant
+SYSCHECK_SIGN_PFX="$work/key.pfx" SYSCHECK_SIGN_PASSWORD_FILE="$work/password" \
+  SYSCHECK_SIGN_TIMESTAMP_URL="$tsa_url" scripts/release >"$work/signed.log" 2>&1 ||
+  { tail -n 20 "$work/signed.log" >&2; fail "the signed release failed"; }
+wait "$tsa_pid" || true
+signed=syscheck-$version
+[ -f "dist/$signed.zip" ] || fail "the signed release wrote no dist/$signed.zip"
+[ "$(cd dist && find . -type f -path "./$name*" -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)" = "$before" ] ||
+  fail "the signed release changed the unsigned release $name"
+grep -q '^signed: yes, Authenticode SHA-256, timestamped' "dist/$signed/BUILDINFO" ||
+  fail "the signed release's BUILDINFO does not say it is signed and timestamped"
+osslsigncode verify -in "dist/$signed/syscheck.exe" 2>/dev/null | grep -q 'Timestamp time:' ||
+  fail "the signed syscheck.exe carries no timestamp"
+echo "signed release dist/$signed.zip stands beside dist/$zip_name"
