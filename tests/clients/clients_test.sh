@@ -37,7 +37,7 @@ readme_commands() {
   awk -v marker="<!-- build commands of $1 -->" '
     $0 == marker { found = 1; next }
     found && /^```/ { if (inside) exit; inside = 1; next }
-    found && inside { print }' "$source_dir/README.md" |
+    found && inside { print }' "$source_dir/README.md" "$source_dir"/docs/*.md |
   while IFS= read -r line; do
     line=${line%%#*}
     command=""
@@ -168,7 +168,7 @@ msi)
     IFS='|' read -r code signed arguments <<<"$row"
     case_dir=$(mktemp -d "$work/case.XXXX")
     build_as_readme_says examples/wix/syscheck_check.wxs "$case_dir" "$arguments"
-    msi=$case_dir/syscheck_check.msi
+    msi=$case_dir/examples/wix/syscheck_check.msi
     [ -f "$msi" ] || fail "[$arguments]: the README's commands made no syscheck_check.msi"
     # wixl drops some custom actions with no more than a warning; the MSI
     # then installs without ever running the tool.
@@ -207,6 +207,12 @@ msi)
     else
       [ "$install_code" != 0x00000000 ] ||
         fail "[$arguments]: msiexec installed although syscheck answers $code: the custom action did not run the tool, or its status was not checked"
+      # ERROR_INSTALL_FAILURE (1603) on Windows; Wine's msiexec ends with
+      # ERROR_FUNCTION_FAILED (1627). Either is what the docs say.
+      case $install_code in
+        0x00000643|0x0000065B) ;;
+        *) fail "[$arguments]: the failed installation ended with $install_code, neither 1603 nor 1627" ;;
+      esac
       [ ! -e "$installed_dir" ] || fail "[$arguments]: the failed installation left $installed_dir behind"
       # 1605, ERROR_UNKNOWN_PRODUCT: rolled back, not registered.
       remove_code=$(full_code msiexec /x "$product_code" /qn)

@@ -149,6 +149,9 @@ signed=syscheck-$version
   fail "the signed release changed the unsigned release $name"
 grep -q '^signed: yes, Authenticode SHA-256, timestamped' "dist/$signed/BUILDINFO" ||
   fail "the signed release's BUILDINFO does not say it is signed and timestamped"
-osslsigncode verify -in "dist/$signed/syscheck.exe" 2>/dev/null | grep -q 'Timestamp time:' ||
-  fail "the signed syscheck.exe carries no timestamp"
+# verify exits non-zero here (the throwaway signer is trusted by nobody),
+# but still shows the timestamp that the signature carries.
+verified=$(osslsigncode verify -in "dist/$signed/syscheck.exe" 2>&1 || true)
+grep -q 'Timestamp time:' <<<"$verified" ||
+  { echo "$verified" >&2; fail "the signed syscheck.exe carries no timestamp"; }
 echo "signed release dist/$signed.zip stands beside dist/$zip_name"

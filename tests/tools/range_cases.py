@@ -51,6 +51,12 @@ def intervals(kind, count, rng):
     return out
 
 
+# The README's worked example: at least 10.0.19041.1350 holds the first
+# four of these and not the last two.
+README_VERSIONS = [(10, 0, 19041, 1350), (10, 0, 19041, MAX), (10, 0, 22000, 0), (11, 0, 0, 0),
+                   (10, 0, 19041, 1349), (10, 0, 19040, MAX)]
+
+
 def versions(low, high, random_count, rng):
     """Versions at and around the interval's edges, and random ones."""
     found = {low, high, (0,) * 4, (MAX,) * 4}
@@ -60,5 +66,11 @@ def versions(low, high, random_count, rng):
                 version = list(bound)
                 version[part] = _clamp(value)
                 found.add(tuple(version))
+                # Neighbours as whole versions: the same prefix, this part
+                # moved, and every later part at its least or its most.
+                for rest in (0, MAX):
+                    found.add(tuple(version[:part + 1] + [rest] * (3 - part)))
     found.update(_random_version(rng) for _ in range(random_count))
+    if low == README_VERSIONS[0] and high == (MAX,) * 4:
+        found.update(README_VERSIONS)
     return sorted(found)

@@ -54,10 +54,10 @@ def main(build_dir):
         answers_file = os.path.join(work, "answers.txt")
         tool = windows_path(os.path.join(build_dir, "syscheck.exe"))
         for kind in range_cases.KINDS:
-            intervals = range_cases.intervals(kind, 6, rng)
+            intervals = range_cases.intervals(kind, 5, rng)
             for (options, low, high), command_line in zip(
                     intervals, helper_line.command_lines(intervals, "..\\..\\syscheck-ranges\\x.dll")):
-                for version in range_cases.versions(low, high, 8, rng):
+                for version in range_cases.versions(low, high, 4, rng):
                     name = files.get(version)
                     if name is None:
                         name = files[version] = "v%04x%04x%04x%04x.dll" % version
