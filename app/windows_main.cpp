@@ -3,27 +3,17 @@
 // The core's headers come before Windows' own; see support/result.h.
 #include "app/run_check.h"
 #include "platform/win32/kernel32.h"
+#ifdef SYSCHECK_TEST_LOADER_WITHOUT_SEARCH_FLAGS
+#include "platform/win32/old_loader_kernel32.h"
+#endif
 #include "platform/win32/system_library.h"
 #include "platform/win32/win32_platform.h"
 
 namespace {
 
 #ifdef SYSCHECK_TEST_LOADER_WITHOUT_SEARCH_FLAGS
-// A test build that takes the path of an old loader on any Windows: its
-// kernel32 shows no export of the 2011 loader update.
-FARPROC WINAPI GetProcAddressOfAnOldLoader(HMODULE module, LPCSTR name) {
-  if (module == ::GetModuleHandleW(L"kernel32.dll") &&
-      (lstrcmpA(name, "AddDllDirectory") == 0 || lstrcmpA(name, "SetDefaultDllDirectories") == 0)) {
-    return nullptr;
-  }
-  return ::GetProcAddress(module, name);
-}
-
-syscheck::win32::Kernel32 TheKernel32() {
-  syscheck::win32::Kernel32 kernel32 = syscheck::win32::ProcessKernel32();
-  kernel32.get_proc_address = GetProcAddressOfAnOldLoader;
-  return kernel32;
-}
+// The test build that takes an old loader's path on any Windows.
+syscheck::win32::Kernel32 TheKernel32() { return syscheck::win32::OldLoaderKernel32(); }
 #else
 syscheck::win32::Kernel32 TheKernel32() { return syscheck::win32::ProcessKernel32(); }
 #endif

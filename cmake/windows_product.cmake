@@ -53,6 +53,7 @@ if(SYSCHECK_BUILD_TESTS)
   # and Vista to 2008 R2 without KB2533623): full paths, no search flags.
   # Named syscheck.exe, so that Wine's settings for the tool apply to it.
   syscheck_product(syscheck_old_loader SYSCHECK_TEST_LOADER_WITHOUT_SEARCH_FLAGS)
+  target_sources(syscheck_old_loader PRIVATE platform/win32/old_loader_kernel32.cpp)
   set_target_properties(syscheck_old_loader PROPERTIES OUTPUT_NAME syscheck
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/old-loader)
 

@@ -9,8 +9,10 @@
 
 #include "fuzz/fuzz_input.h"
 #include "support/bounded_string.h"
+#include "tests/unit/documented_results.h"
 
 using namespace syscheck;
+using namespace ::syscheck::testing;  // the documented result codes
 
 namespace {
 
@@ -62,21 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   GuardedBuffer destination(buffer_units, source);
   const bool in_range = capacity >= 1 && capacity <= MaxStringChars;
-  HRESULT result = S_OK;
+  HRESULT result = kS_OK;
   switch (operation) {
     case 0: {
       std::uint32_t length = 0;
       if (initial_length < buffer_units) destination.data()[initial_length] = u'\0';
       result = BoundedLength(destination.data(), in_range ? buffer_units : capacity, &length);
-      FUZZ_CHECK(result == S_OK || result == E_INVALIDARG);
-      if (result == S_OK) FUZZ_CHECK(destination.data()[length] == u'\0');
+      FUZZ_CHECK(result == kS_OK || result == kE_INVALIDARG);
+      if (result == kS_OK) FUZZ_CHECK(destination.data()[length] == u'\0');
       else FUZZ_CHECK(length == 0);
       break;
     }
     case 1:
       result = BoundedCopyN(destination.data(), in_range ? buffer_units : capacity,
                             source.c_str(), count_limit);
-      if (result == S_OK) {
+      if (result == kS_OK) {
         const std::size_t copied = std::min<std::size_t>(count_limit, source.size());
         FUZZ_CHECK(destination.Text() == source.substr(0, copied));
       }
@@ -87,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           initial_length < buffer_units ? destination.Text() : std::u16string();
       result = BoundedAppend(destination.data(), in_range ? buffer_units : capacity,
                              source.c_str());
-      if (result == S_OK) FUZZ_CHECK(destination.Text() == before + source);
-      if (result == E_INSUFFICIENT_BUFFER) {
+      if (result == kS_OK) FUZZ_CHECK(destination.Text() == before + source);
+      if (result == kE_INSUFFICIENT_BUFFER) {
         FUZZ_CHECK(destination.Text().size() == buffer_units - 1);
         FUZZ_CHECK(destination.Text().compare(0, before.size(), before) == 0);
       }
@@ -97,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 3:
       result = BoundedFormat(destination.data(), in_range ? buffer_units : capacity,
                              u"KB%d <%s>", {static_cast<std::int32_t>(count_limit), source.c_str()});
-      if (result == S_OK) {
+      if (result == kS_OK) {
         const std::u16string number = [&] {
           const std::string digits = std::to_string(static_cast<std::int32_t>(count_limit));
           return std::u16string(digits.begin(), digits.end());
@@ -107,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
   FUZZ_CHECK(destination.GuardsIntact());
-  if (buffer_units >= 1 && in_range && result != E_INVALIDARG) FUZZ_CHECK(destination.Terminated());
+  if (buffer_units >= 1 && in_range && result != kE_INVALIDARG) FUZZ_CHECK(destination.Terminated());
   return 0;
 }

@@ -10,8 +10,10 @@
 #include "fuzz/fuzz_input.h"
 #include "support/bounded_string.h"
 #include "tests/unit/fake_platform.h"
+#include "tests/unit/documented_results.h"
 
 using namespace syscheck;
+using namespace ::syscheck::testing;  // the documented result codes
 
 namespace {
 
@@ -56,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakePlatform platform;
   CheckTarget target;
   const HRESULT result = ParseCommandLine(count, arguments.data(), target, platform);
-  FUZZ_CHECK(result == S_OK || result == E_INVALIDARG);
+  FUZZ_CHECK(result == kS_OK || result == kE_INVALIDARG);
 
   const bool file_version_form = count >= 4;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -69,19 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              before.back() == u')' &&
                              now == before.substr(1, before.size() - 2);
       FUZZ_CHECK(now == before || unwrapped);
-      if (result == S_OK) FUZZ_CHECK(unwrapped);
+      if (result == kS_OK) FUZZ_CHECK(unwrapped);
     } else {
       FUZZ_CHECK(now == before);
     }
   }
-  if (result == S_OK) {
+  if (result == kS_OK) {
     std::uint32_t length = 0;
-    FUZZ_CHECK(BoundedLength(target.text, kCheckTargetChars, &length) == S_OK);
+    FUZZ_CHECK(BoundedLength(target.text, kCheckTargetChars, &length) == kS_OK);
     const std::u16string text(target.text, length);
     FUZZ_CHECK(file_version_form ? text == u"DLL" : IsCanonicalUpdateTarget(text));
   }
   // The store is touched only for an accepted "KB... NPC".
-  const bool asked_for_removal = result == S_OK && count == 3 && originals[2] == u"NPC";
+  const bool asked_for_removal = result == kS_OK && count == 3 && originals[2] == u"NPC";
   FUZZ_CHECK(platform.CallsStartingWith("CredEnumerateW").size() == (asked_for_removal ? 1u : 0u));
   return 0;
 }

@@ -26,12 +26,22 @@ size=$(wc -c < "$exe")
 headers=$("$objdump" -p "$exe")
 echo "$headers" | grep -q '^Magic[[:space:]]*010b' || fail "not PE32"
 echo "$headers" | grep -q '^Subsystem[[:space:]]*00000003' || fail "not a console program"
-major=$(echo "$headers" | sed -n 's/^MajorSubsystemVersion[[:space:]]*//p')
-minor=$(echo "$headers" | sed -n 's/^MinorSubsystemVersion[[:space:]]*//p')
+# header_value NAME PATTERN: the value of objdump's line NAME, which must
+# be there exactly once and match PATTERN; a missing value fails the check,
+# never reads as 0.
+header_value() {
+  found=$(echo "$headers" | sed -n "s/^$1[[:space:]]*//p")
+  if [ "$(printf '%s\n' "$found" | grep -c .)" != 1 ] || ! printf '%s' "$found" | grep -Eqx "$2"; then
+    fail "objdump shows no single $1 value matching $2 (found '$found'): has its format changed?"
+  fi
+  printf '%s' "$found"
+}
+major=$(header_value MajorSubsystemVersion '[0-9]+') || exit 1
+minor=$(header_value MinorSubsystemVersion '[0-9]+') || exit 1
 [ $((major * 100 + minor)) -le 501 ] || fail "subsystem version $major.$minor is above XP's 5.01"
 # IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE: without it a Remote
 # Desktop Session Host applies compatibility shims to the program.
-characteristics=$(echo "$headers" | sed -n 's/^DllCharacteristics[[:space:]]*//p')
+characteristics=$(header_value DllCharacteristics '[0-9a-fA-F]{8}') || exit 1
 [ $((0x$characteristics & 0x8000)) -ne 0 ] || fail "not marked terminal-server aware (DllCharacteristics $characteristics)"
 
 # "library function" for each import, from objdump's import tables: a
@@ -53,9 +63,19 @@ $unreviewed"
 libraries=$(printf '%s\n' "$imports" | cut -d' ' -f1 | sort -u | tr '\n' ' ')
 [ "$libraries" = "kernel32.dll msvcrt.dll " ] || fail "load-time libraries are: $libraries"
 
-# Functions that write to a stream, a file or the console, by name.
+# Functions that write to a stream, a file or the console, by their
+# families, whatever their case, their leading underscores and their wide,
+# secure or locale forms: anything with "printf" in its name (printf,
+# _vfwprintf_s_l, _cprintf ...), the put family (puts, fputs, fputwc,
+# putchar, _putch, _putwch, _cputws ...), write and Write* (fwrite, _write,
+# WriteFile, WriteConsoleW ...), OutputDebugString* and perror.
 writers() {
-  grep -E ' _?(f?w?printf|v[fs]?w?printf|_?v?[fs]?w?printf_s|f?putw?c(har)?|f?putws?|putw?s|_putws?|fwrite|_write|_cputw?s|_cw?printf|perror|_wperror|WriteFile|WriteFileEx|WriteConsole[AW]?|WriteConsoleOutput[AW]?|OutputDebugString[AW])$' || true
+  awk '{
+    name = tolower($2)
+    sub(/^_+/, "", name)
+    if (name ~ /printf/ || name ~ /^f?putw?/ || name ~ /^cput/ || name ~ /^f?write/ ||
+        name ~ /^outputdebugstring/ || name ~ /perror$/) print
+  }'
 }
 "$objdump" -p "$empty_exe" | awk '
   /^[[:space:]]*DLL Name: / { library = tolower($3); next }

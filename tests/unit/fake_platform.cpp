@@ -8,6 +8,15 @@
 namespace syscheck::testing {
 namespace {
 
+// Where VerQueryValueW's root block lies in the version information: past
+// VS_VERSIONINFO's three words, its key L"VS_VERSION_INFO" and padding.
+constexpr std::size_t kRootBlockOffset = 40;
+
+void PutWord(std::vector<unsigned char>& block, std::size_t offset, std::uint16_t value) {
+  block[offset] = static_cast<unsigned char>(value & 0xFF);
+  block[offset + 1] = static_cast<unsigned char>(value >> 8);
+}
+
 void PutDword(std::vector<unsigned char>& block, std::size_t offset,
               std::uint32_t value) {
   std::memcpy(block.data() + offset, &value, sizeof value);
@@ -100,7 +109,19 @@ bool FakePlatform::GetFileVersionInfoW(const WideChar* path, std::uint32_t size,
   const auto found = buffers_.find(buffer);
   if (found == buffers_.end()) Misuse("GetFileVersionInfoW into an unknown buffer");
   if (found->second->size() < size) Misuse("GetFileVersionInfoW size beyond the buffer");
-  return !get_info_fails;
+  if (get_info_fails) return false;
+  // The version information as Windows lays it out: a VS_VERSIONINFO
+  // header and key, then the root block at byte 40, then the rest.
+  std::vector<unsigned char>& storage = *found->second;
+  if (size < kRootBlockOffset + root_block.size()) Misuse("version information too small for its root block");
+  static constexpr char16_t kKey[] = u"VS_VERSION_INFO";
+  PutWord(storage, 0, static_cast<std::uint16_t>(size > 0xFFFF ? 0xFFFF : size));
+  PutWord(storage, 2, static_cast<std::uint16_t>(root_block.size()));
+  PutWord(storage, 4, 0);
+  for (std::size_t i = 0; i < sizeof kKey / sizeof kKey[0]; ++i) PutWord(storage, 6 + 2 * i, kKey[i]);
+  PutWord(storage, 38, 0);
+  std::memcpy(storage.data() + kRootBlockOffset, root_block.data(), root_block.size());
+  return true;
 }
 
 bool FakePlatform::VerQueryValueW(const void* buffer, const void** block,
@@ -109,12 +130,11 @@ bool FakePlatform::VerQueryValueW(const void* buffer, const void** block,
   const auto found = buffers_.find(const_cast<void*>(buffer));
   if (found == buffers_.end()) Misuse("VerQueryValueW on an unknown buffer");
   if (query_value_fails) return false;
-  // The root block lies inside the buffer, as it does on Windows; whatever
-  // follows it is filler that a careful reader never reaches.
+  // The root block lies inside the buffer past the header, as it does on
+  // Windows; whatever follows it is filler that a careful reader never
+  // reaches.
   std::vector<unsigned char>& storage = *found->second;
-  if (storage.size() < root_block.size()) Misuse("root block larger than the buffer");
-  std::memcpy(storage.data(), root_block.data(), root_block.size());
-  *block = storage.data();
+  *block = storage.data() + kRootBlockOffset;
   *length = static_cast<std::uint32_t>(root_block.size());
   return true;
 }
@@ -138,6 +158,9 @@ bool FakePlatform::CredEnumerateW(std::uint32_t flags, std::uint32_t* count,
     }
     return false;
   }
+  // An empty store fails, as CredEnumerateW does (ERROR_NOT_FOUND), and
+  // hands out no array.
+  if (credentials.empty()) return false;
   enumerated_ = credentials;
   *count = static_cast<std::uint32_t>(enumerated_.size());
   *array = reinterpret_cast<CredentialArray*>(&enumerated_);

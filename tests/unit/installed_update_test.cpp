@@ -8,8 +8,10 @@
 
 #include "tests/unit/fake_platform.h"
 #include "tests/unit/test_support.h"
+#include "tests/unit/documented_results.h"
 
 namespace syscheck {
+using namespace ::syscheck::testing;  // the documented result codes
 namespace {
 
 using testing::FakePlatform;
@@ -26,7 +28,7 @@ std::vector<std::string> Join(std::vector<std::string> first,
 }
 
 TEST(QueryInstalledUpdateTest, AnswersWithTheCodeOfTheFirstWait) {
-  for (const HRESULT next_result : {S_OK, WBEM_S_FALSE, WBEM_S_TIMEDOUT}) {
+  for (const HRESULT next_result : {kS_OK, kWBEM_S_FALSE, kWBEM_S_TIMEDOUT}) {
     SCOPED_TRACE(next_result);
     FakePlatform platform;
     platform.next_result = next_result;
@@ -44,7 +46,7 @@ TEST(QueryInstalledUpdateTest, AnswersWithTheCodeOfTheFirstWait) {
 
 TEST(QueryInstalledUpdateTest, FullRunInOrder) {
   FakePlatform platform;
-  EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), S_OK);
+  EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), kS_OK);
   const std::vector<std::string> expected = Join(
       {"SysAllocString ROOT\\CIMV2", "SysAllocString WQL",
        "SysAllocString SELECT * FROM Win32_QuickFixEngineering WHERE HotFixId=\"KB123\"",
@@ -81,10 +83,10 @@ TEST(QueryInstalledUpdateTest, EachFailedStepEndsTheQueryAndReleasesWhatWasMade)
        [](FakePlatform& p, HRESULT hr) { p.exec_query_result = hr; }, kFailure,
        "ExecQuery services WQL", {"Release services", "Release locator"}},
       {"Next gives no object",
-       [](FakePlatform& p, HRESULT) { p.next_result = WBEM_S_FALSE; }, WBEM_S_FALSE,
+       [](FakePlatform& p, HRESULT) { p.next_result = kWBEM_S_FALSE; }, kWBEM_S_FALSE,
        "Next enumerator", {"Release enumerator", "Release services", "Release locator"}},
       {"Next times out",
-       [](FakePlatform& p, HRESULT) { p.next_result = WBEM_S_TIMEDOUT; }, WBEM_S_TIMEDOUT,
+       [](FakePlatform& p, HRESULT) { p.next_result = kWBEM_S_TIMEDOUT; }, kWBEM_S_TIMEDOUT,
        "Next enumerator", {"Release enumerator", "Release services", "Release locator"}},
       {"Next fails",
        [](FakePlatform& p, HRESULT hr) { p.next_result = hr; }, kFailure,
@@ -119,12 +121,12 @@ TEST(QueryInstalledUpdateTest, PositiveCodesFromTheStepsLetTheQueryGoOn) {
       {"ExecQuery", [](FakePlatform& p, HRESULT hr) { p.exec_query_result = hr; }},
   };
   for (const Case& c : cases) {
-    for (const HRESULT positive : {S_FALSE, WBEM_S_TIMEDOUT, HRESULT{0x7FFFFFFF}}) {
+    for (const HRESULT positive : {kS_FALSE, kWBEM_S_TIMEDOUT, HRESULT{0x7FFFFFFF}}) {
       SCOPED_TRACE(std::string(c.name) + " answers " + std::to_string(positive));
       FakePlatform platform;
       c.arrange(platform, positive);
-      platform.next_result = WBEM_S_FALSE;
-      EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), WBEM_S_FALSE);
+      platform.next_result = kWBEM_S_FALSE;
+      EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), kWBEM_S_FALSE);
       EXPECT_EQ(platform.CallsStartingWith("Next").size(), 1u);
       EXPECT_EQ(platform.objects_held, 0);
       EXPECT_EQ(platform.strings_held, 0);
@@ -146,7 +148,7 @@ TEST(QueryInstalledUpdateTest, OutOfMemoryForAStringReturnsAfterFreeingTheOthers
     SCOPED_TRACE(c.failing_string);
     FakePlatform platform;
     platform.fail_string_number = c.failing_string;
-    EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), E_OUTOFMEMORY);
+    EXPECT_EQ(QueryInstalledUpdate(platform, u"KB123"), kE_OUTOFMEMORY);
     EXPECT_EQ(platform.CallsStartingWith("SysAllocString").size(),
               static_cast<std::size_t>(c.failing_string))
         << "no string is made after the one that failed";
@@ -167,7 +169,7 @@ TEST(QueryInstalledUpdateTest, QueryTextHoldsTheTargetUnchanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Narrow(c.target));
     FakePlatform platform;
-    EXPECT_EQ(QueryInstalledUpdate(platform, c.target.c_str()), S_OK);
+    EXPECT_EQ(QueryInstalledUpdate(platform, c.target.c_str()), kS_OK);
     EXPECT_EQ(platform.query_text,
               u"SELECT * FROM Win32_QuickFixEngineering WHERE HotFixId=\"" + c.target + u"\"");
     EXPECT_EQ(platform.query_text.size(), c.length);
@@ -178,7 +180,7 @@ TEST(QueryInstalledUpdateTest, TargetTooLongForTheQueryMakesNoString) {
   // No target from the parser comes near this; the bound still holds.
   const std::u16string target(kQueryTextChars, u'9');
   FakePlatform platform;
-  EXPECT_EQ(QueryInstalledUpdate(platform, target.c_str()), E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(QueryInstalledUpdate(platform, target.c_str()), kE_INSUFFICIENT_BUFFER);
   EXPECT_TRUE(platform.calls.empty());
 }
 

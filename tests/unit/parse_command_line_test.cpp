@@ -7,8 +7,10 @@
 
 #include "tests/unit/fake_platform.h"
 #include "tests/unit/test_support.h"
+#include "tests/unit/documented_results.h"
 
 namespace syscheck {
+using namespace ::syscheck::testing;  // the documented result codes
 namespace {
 
 using testing::ArgumentVector;
@@ -68,7 +70,7 @@ TEST(ParseCommandLineTest, AcceptsTheUpdateForm) {
     FakePlatform platform;
     CheckTarget target;
     ASSERT_EQ(ParseCommandLine(arguments.count(), arguments.data(), target, platform),
-              S_OK);
+              kS_OK);
     EXPECT_EQ(Narrow(target.text), Narrow(c.target));
     EXPECT_EQ(RemovalsIn(platform), c.removals);
     for (std::size_t i = 1; i <= c.arguments.size(); ++i) {
@@ -96,7 +98,7 @@ TEST(ParseCommandLineTest, AcceptsTheFileVersionFormAndUnwrapsRanges) {
     FakePlatform platform;
     CheckTarget target;
     ASSERT_EQ(ParseCommandLine(arguments.count(), arguments.data(), target, platform),
-              S_OK);
+              kS_OK);
     EXPECT_EQ(Narrow(target.text), "DLL");
     EXPECT_EQ(arguments.Text(1), c.arguments[0]);
     EXPECT_EQ(arguments.Text(2), c.arguments[1]) << "the file name is not the parser's";
@@ -144,7 +146,7 @@ TEST(ParseCommandLineTest, RejectsNearMisses) {
     FakePlatform platform;
     CheckTarget target;
     EXPECT_EQ(ParseCommandLine(arguments.count(), arguments.data(), target, platform),
-              E_INVALIDARG);
+              kE_INVALIDARG);
     EXPECT_TRUE(platform.calls.empty()) << "nothing may happen for a rejected line";
     EXPECT_TRUE(arguments.GuardsIntact());
   }
@@ -155,7 +157,7 @@ TEST(ParseCommandLineTest, RejectedRangeLeavesEarlierRangesRewrittenOnly) {
   FakePlatform platform;
   CheckTarget target;
   EXPECT_EQ(ParseCommandLine(arguments.count(), arguments.data(), target, platform),
-            E_INVALIDARG);
+            kE_INVALIDARG);
   EXPECT_EQ(Narrow(arguments.Text(3)), "1.0.0.0,2.0.0.0");
   EXPECT_EQ(Narrow(arguments.Text(4)), "3.0.0.0");
   EXPECT_EQ(Narrow(arguments.Text(5)), "(4)");
@@ -164,8 +166,8 @@ TEST(ParseCommandLineTest, RejectedRangeLeavesEarlierRangesRewrittenOnly) {
 TEST(ParseCommandLineTest, CountBelowTwoIsRejectedWhateverTheVector) {
   FakePlatform platform;
   CheckTarget target;
-  EXPECT_EQ(ParseCommandLine(0, nullptr, target, platform), E_INVALIDARG);
-  EXPECT_EQ(ParseCommandLine(-1, nullptr, target, platform), E_INVALIDARG);
+  EXPECT_EQ(ParseCommandLine(0, nullptr, target, platform), kE_INVALIDARG);
+  EXPECT_EQ(ParseCommandLine(-1, nullptr, target, platform), kE_INVALIDARG);
 }
 
 TEST(ParseCommandLineTest, CredentialRemovalComesBeforeTheTargetIsWritten) {
@@ -176,7 +178,7 @@ TEST(ParseCommandLineTest, CredentialRemovalComesBeforeTheTargetIsWritten) {
   target.text[0] = u'?';
   target.text[1] = u'\0';
   platform.watched_text = target.text;
-  ASSERT_EQ(ParseCommandLine(arguments.count(), arguments.data(), target, platform), S_OK);
+  ASSERT_EQ(ParseCommandLine(arguments.count(), arguments.data(), target, platform), kS_OK);
   EXPECT_EQ(platform.CallsStartingWith("CredDeleteW").size(), 1u);
   // The target was still unwritten when the credential was deleted.
   ASSERT_TRUE(platform.watched_text_at_deletion.has_value());

@@ -9,8 +9,10 @@
 #include "checks/installed_update.h"
 #include "tests/unit/fake_platform.h"
 #include "tests/unit/test_support.h"
+#include "tests/unit/documented_results.h"
 
 namespace syscheck {
+using namespace ::syscheck::testing;  // the documented result codes
 namespace {
 
 using testing::ArgumentVector;
@@ -23,7 +25,7 @@ TEST(RunCheckTest, RejectedLinesTouchNoPlatformStep) {
   for (const std::vector<std::u16string>& c : cases) {
     ArgumentVector arguments(c);
     FakePlatform platform;
-    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_INVALIDARG);
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kE_INVALIDARG);
     EXPECT_TRUE(platform.calls.empty()) << c.size() << " arguments";
   }
 }
@@ -31,7 +33,7 @@ TEST(RunCheckTest, RejectedLinesTouchNoPlatformStep) {
 TEST(RunCheckTest, FileVersionFormNeverJoinsAnApartment) {
   ArgumentVector arguments({u"DLL", u"kernel32.dll", u"(1.2.0.0,1.2.99.999)"});
   FakePlatform platform;
-  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kS_OK);
   EXPECT_TRUE(platform.CallsStartingWith("Co").empty());
   EXPECT_EQ(platform.calls.front(), "GetSystemDirectoryW 260");
 }
@@ -39,12 +41,12 @@ TEST(RunCheckTest, FileVersionFormNeverJoinsAnApartment) {
 TEST(RunCheckTest, FileVersionResultIsTheExitStatus) {
   ArgumentVector arguments({u"DLL", u"kernel32.dll", u"(1.3.0.0,1.3.0.0)"});
   FakePlatform platform;
-  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_FAIL);
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kE_FAIL);
 }
 
 TEST(RunCheckTest, UpdateFormRunsTheQueryInsideOneApartment) {
   for (const HRESULT next_result :
-       {S_OK, WBEM_S_FALSE, WBEM_S_TIMEDOUT, static_cast<HRESULT>(0x80041003)}) {
+       {kS_OK, kWBEM_S_FALSE, kWBEM_S_TIMEDOUT, static_cast<HRESULT>(0x80041003)}) {
     SCOPED_TRACE(next_result);
     ArgumentVector arguments({u"KB123"});
     FakePlatform platform;
@@ -77,7 +79,7 @@ TEST(RunCheckTest, AcceptedUpdateFormsQueryTheirCanonicalTarget) {
     SCOPED_TRACE(testing::Narrow(c.hot_fix_id));
     ArgumentVector arguments(c.arguments);
     FakePlatform platform;
-    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kS_OK);
     EXPECT_EQ(platform.query_text,
               u"SELECT * FROM Win32_QuickFixEngineering WHERE HotFixId=\"" + c.hot_fix_id + u"\"");
   }
@@ -89,7 +91,7 @@ TEST(RunCheckTest, FileVersionCheckReadsTheUnwrappedRanges) {
   // range holds nothing.
   ArgumentVector arguments({u"DLL", u"scfix.dll", u"(2.2.30.4,9.9.99.9)"});
   FakePlatform platform;
-  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_FAIL);
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kE_FAIL);
   EXPECT_EQ(platform.opened_paths.front(), u"C:\\Windows\\system32\\scfix.dll");
 }
 
@@ -120,15 +122,16 @@ TEST(RunCheckTest, FailingApartmentEndsTheRunWithItsCode) {
 TEST(RunCheckTest, ApartmentSuccessCodesLetTheQueryRun) {
   ArgumentVector arguments({u"KB123"});
   FakePlatform platform;
-  platform.co_initialize_result = S_FALSE;  // already joined on this thread
-  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+  platform.co_initialize_result = kS_FALSE;  // already joined on this thread
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kS_OK);
   EXPECT_EQ(platform.CallsStartingWith("CoUninitialize").size(), 1u);
 }
 
 TEST(RunCheckTest, CredentialRemovalPrecedesTheApartment) {
   ArgumentVector arguments({u"KB123", u"NPC"});
   FakePlatform platform;
-  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), S_OK);
+  platform.credentials = {{u"other", 1}};  // a store that lists, and so a list to free
+  EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kS_OK);
   ASSERT_GE(platform.calls.size(), 3u);
   EXPECT_THAT(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + 3),
               ElementsAre("GetVersionExW", "CredEnumerateW 1", "CredFree"));
@@ -141,7 +144,7 @@ TEST(RunCheckTest, OutOfMemoryLeavesTheApartmentOnceAndBecomesTheExitStatus) {
     ArgumentVector arguments({u"KB123"});
     FakePlatform platform;
     platform.fail_string_number = failing_string;
-    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), E_OUTOFMEMORY);
+    EXPECT_EQ(RunCheck(arguments.count(), arguments.data(), platform), kE_OUTOFMEMORY);
     EXPECT_EQ(platform.CallsStartingWith("CoUninitialize").size(), 1u);
     EXPECT_EQ(platform.calls.back(), "CoUninitialize");
     EXPECT_EQ(platform.apartments_held, 0);

@@ -183,9 +183,14 @@ TEST(RemoveStoredCredentialTest, FailuresAreSilentAndFreeTheArrayOnce) {
          p.enumerate_failure_returns_array = true;
        },
        {"GetVersionExW", "CredEnumerateW 1", "CredFree"}},
-      {"empty store", [](FakePlatform&) {},
-       {"GetVersionExW", "CredEnumerateW 1", "CredFree"}},
-      {"version query fails", [](FakePlatform& p) { p.major_version.reset(); },
+      // An empty store fails to enumerate (ERROR_NOT_FOUND) and hands out
+      // no array, so there is nothing to free.
+      {"empty store", [](FakePlatform&) {}, {"GetVersionExW", "CredEnumerateW 1"}},
+      {"version query fails",
+       [](FakePlatform& p) {
+         p.major_version.reset();
+         p.credentials = {{u"other", 1}};
+       },
        {"GetVersionExW", "CredEnumerateW 0", "CredFree"}},
   };
   for (const Case& c : cases) {

@@ -8,8 +8,10 @@
 
 #include "tests/unit/fake_platform.h"
 #include "tests/unit/test_support.h"
+#include "tests/unit/documented_results.h"
 
 namespace syscheck {
+using namespace ::syscheck::testing;  // the documented result codes
 namespace {
 
 using testing::ArgumentVector;
@@ -37,16 +39,16 @@ TEST(CheckSystemFileVersionTest, AnswersByTheRanges) {
   };
   // The fake file's version is 1.2.30.4.
   const Case cases[] = {
-      {"holds", {u"1.2.0.0,1.2.99.999"}, S_OK},
-      {"misses", {u"1.2.31.0,1.2.99.999"}, E_FAIL},
-      {"no range", {}, E_FAIL},
-      {"second holds", {u"2.0.0.0,3.0.0.0", u"1.2.30.4,1.2.30.4"}, S_OK},
-      {"none holds", {u"2.0.0.0,3.0.0.0", u"0.0.0.0,1.1.99.99"}, E_FAIL},
-      {"first holds, then garbage", {u"0.0.0.0,9.9.99.9", u"", u"x"}, S_OK},
-      {"unreadable alone", {u""}, E_FAIL},
-      {"unreadable, then holds", {u"1.2.3,4.5.6", u"1.2.30.4,1.2.30.4"}, S_OK},
-      {"short bound, then holds", {u"1.2.3.4", u"0.0.0.0,65535.65535.65535.65535"}, S_OK},
-      {"eight components, no comma", {u"1.2.0.0.1.2.99.999"}, S_OK},
+      {"holds", {u"1.2.0.0,1.2.99.999"}, kS_OK},
+      {"misses", {u"1.2.31.0,1.2.99.999"}, kE_FAIL},
+      {"no range", {}, kE_FAIL},
+      {"second holds", {u"2.0.0.0,3.0.0.0", u"1.2.30.4,1.2.30.4"}, kS_OK},
+      {"none holds", {u"2.0.0.0,3.0.0.0", u"0.0.0.0,1.1.99.99"}, kE_FAIL},
+      {"first holds, then garbage", {u"0.0.0.0,9.9.99.9", u"", u"x"}, kS_OK},
+      {"unreadable alone", {u""}, kE_FAIL},
+      {"unreadable, then holds", {u"1.2.3,4.5.6", u"1.2.30.4,1.2.30.4"}, kS_OK},
+      {"short bound, then holds", {u"1.2.3.4", u"0.0.0.0,65535.65535.65535.65535"}, kS_OK},
+      {"eight components, no comma", {u"1.2.0.0.1.2.99.999"}, kS_OK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,7 +61,7 @@ TEST(CheckSystemFileVersionTest, AnswersByTheRanges) {
 TEST(CheckSystemFileVersionTest, MakesThePlatformStepsInOrder) {
   FakePlatform platform;
   platform.version_info_size = 1000;
-  EXPECT_EQ(Check(platform, u"scfix.dll", {u"1.2.0.0,1.2.99.999"}), S_OK);
+  EXPECT_EQ(Check(platform, u"scfix.dll", {u"1.2.0.0,1.2.99.999"}), kS_OK);
   // Room for size + 1 sixteen-bit units; the reported size is passed on.
   EXPECT_THAT(platform.calls,
               ElementsAre("GetSystemDirectoryW 260",
@@ -77,17 +79,17 @@ TEST(CheckSystemFileVersionTest, FailedStepsEndTheCheck) {
     std::string last_call;  // the last platform call made
   };
   const Case cases[] = {
-      {"no system directory", [](FakePlatform& p) { p.system_directory.reset(); }, E_FAIL,
+      {"no system directory", [](FakePlatform& p) { p.system_directory.reset(); }, kE_FAIL,
        "GetSystemDirectoryW 260"},
       {"allocation fails", [](FakePlatform& p) { p.allocation_fails = true; },
-       E_OUTOFMEMORY, "AllocateVersionBuffer 2002"},
-      {"no version information", [](FakePlatform& p) { p.get_info_fails = true; }, E_FAIL,
+       kE_OUTOFMEMORY, "AllocateVersionBuffer 2002"},
+      {"no version information", [](FakePlatform& p) { p.get_info_fails = true; }, kE_FAIL,
        "FreeVersionBuffer"},
-      {"no root block", [](FakePlatform& p) { p.query_value_fails = true; }, E_FAIL,
+      {"no root block", [](FakePlatform& p) { p.query_value_fails = true; }, kE_FAIL,
        "FreeVersionBuffer"},
       {"root block one byte short", [](FakePlatform& p) { p.root_block.resize(51); },
-       E_FAIL, "FreeVersionBuffer"},
-      {"root block empty", [](FakePlatform& p) { p.root_block.clear(); }, E_FAIL,
+       kE_FAIL, "FreeVersionBuffer"},
+      {"root block empty", [](FakePlatform& p) { p.root_block.clear(); }, kE_FAIL,
        "FreeVersionBuffer"},
   };
   for (const Case& c : cases) {
@@ -108,7 +110,7 @@ TEST(CheckSystemFileVersionTest, MissingFileReadsNoVersion) {
   FakePlatform platform;
   platform.version_info_size = 0;  // as Windows answers for a missing file
   platform.get_info_fails = true;
-  EXPECT_EQ(Check(platform, u"missing.dll", {u"0.0.0.0,65535.65535.65535.65535"}), E_FAIL);
+  EXPECT_EQ(Check(platform, u"missing.dll", {u"0.0.0.0,65535.65535.65535.65535"}), kE_FAIL);
   EXPECT_THAT(platform.CallsStartingWith("AllocateVersionBuffer"),
               ElementsAre("AllocateVersionBuffer 2"));
   EXPECT_EQ(platform.buffers_held, 0);
@@ -123,7 +125,7 @@ TEST(CheckSystemFileVersionTest, SizeNearTheTopDoesNotWrapTheAllocation) {
   platform.version_info_size = 0xFFFFFFFFu;
   platform.allocation_fails = true;
   EXPECT_EQ(Check(platform, u"scfix.dll", {u"0.0.0.0,65535.65535.65535.65535"}),
-            E_OUTOFMEMORY);
+            kE_OUTOFMEMORY);
   if constexpr (sizeof(std::size_t) < 8) {
     EXPECT_THAT(platform.CallsStartingWith("AllocateVersionBuffer"), ElementsAre());
     EXPECT_TRUE(platform.CallsStartingWith("GetFileVersionInfoW").empty());
@@ -141,13 +143,13 @@ TEST(CheckSystemFileVersionTest, PathsThatDoNotFitOpenNoFile) {
     std::size_t name_length;
     HRESULT result;
   };
-  const Case cases[] = {{239, S_OK}, {240, E_FAIL}, {1000, E_FAIL}};
+  const Case cases[] = {{239, kS_OK}, {240, kE_FAIL}, {1000, kE_FAIL}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name_length);
     FakePlatform platform;
     const std::u16string name(c.name_length, u'a');
     EXPECT_EQ(Check(platform, name, {u"0.0.0.0,65535.65535.65535.65535"}), c.result);
-    if (c.result == S_OK) {
+    if (c.result == kS_OK) {
       ASSERT_EQ(platform.opened_paths.size(), 2u);
       EXPECT_EQ(platform.opened_paths[0], directory + u"\\" + name);
       EXPECT_EQ(platform.opened_paths[0].size(), 259u);
@@ -160,7 +162,7 @@ TEST(CheckSystemFileVersionTest, PathsThatDoNotFitOpenNoFile) {
 
 TEST(CheckSystemFileVersionTest, NameIsAppendedUnchanged) {
   FakePlatform platform;
-  EXPECT_EQ(Check(platform, u"..\\system32\\scfix.dll", {u"1.2.30.4,1.2.30.4"}), S_OK);
+  EXPECT_EQ(Check(platform, u"..\\system32\\scfix.dll", {u"1.2.30.4,1.2.30.4"}), kS_OK);
   ASSERT_FALSE(platform.opened_paths.empty());
   EXPECT_EQ(Narrow(platform.opened_paths[0]), "C:\\Windows\\system32\\..\\system32\\scfix.dll");
 }
@@ -179,7 +181,7 @@ TEST(CheckSystemFileVersionTest, ReadsVersionPartsFromTheRootBlock) {
     SCOPED_TRACE(Narrow(c.range));
     FakePlatform platform;
     platform.SetFileVersion(c.major, c.minor, c.build, c.revision);
-    EXPECT_EQ(Check(platform, u"scfix.dll", {c.range}), S_OK);
+    EXPECT_EQ(Check(platform, u"scfix.dll", {c.range}), kS_OK);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@ namespace {
 using HRESULT = ::HRESULT;
 
 FakeWindows* current = nullptr;
+
+constexpr DWORD kCredEnumerateAllCredentials = 0x1;  // CRED_ENUMERATE_ALL_CREDENTIALS
 
 // Names of the fake's handles and objects, for the recorded arguments.
 std::map<const void*, std::string>& Names() {
@@ -55,6 +58,14 @@ std::string Long(long value) { return std::to_string(value); }
 
 // --- COM objects ------------------------------------------------------------
 
+// Every object handed out, deleted when the FakeWindows ends: an object
+// stays in memory after its last Release, so that a Release too many is
+// named as misuse instead of touching freed memory.
+std::vector<std::unique_ptr<IUnknown, void (*)(IUnknown*)>>& Objects() {
+  static std::vector<std::unique_ptr<IUnknown, void (*)(IUnknown*)>> objects;
+  return objects;
+}
+
 // What every fake object shares: a reference count that the fake checks,
 // and a record of each Release.
 template <typename Interface>
@@ -63,6 +74,7 @@ class FakeObject : public Interface {
   explicit FakeObject(const char* name) : name_(name) {
     Names()[this] = name;  // the same address as its IUnknown
     ++FakeWindows::Current().live_objects;
+    Objects().emplace_back(this, [](IUnknown* object) { delete static_cast<FakeObject*>(object); });
   }
   virtual ~FakeObject() = default;
 
@@ -74,12 +86,7 @@ class FakeObject : public Interface {
   ULONG STDMETHODCALLTYPE Release() override {
     FakeWindows::Current().Record("Release", {name_});
     if (references_ == 0) Misuse(std::string("Release of ") + name_ + " once too often");
-    if (--references_ == 0) {
-      --FakeWindows::Current().live_objects;
-      Names().erase(this);
-      delete this;
-      return 0;
-    }
+    if (--references_ == 0) --FakeWindows::Current().live_objects;
     return references_;
   }
 
@@ -210,31 +217,63 @@ BOOL WINAPI FakeSetDllDirectoryW(LPCWSTR path) {
 
 // --- version.dll -------------------------------------------------------------
 
+// The version information as Windows lays it out: a VS_VERSIONINFO
+// header (its length, the value's length, the type, the key
+// L"VS_VERSION_INFO" and padding to 32 bits), then the VS_FIXEDFILEINFO
+// root block at byte 40, then whatever the resource holds further.
+constexpr std::size_t kRootBlockOffset = 40;
+constexpr wchar_t kVersionInfoKey[] = L"VS_VERSION_INFO";
+
+bool IsMissing(const FakeWindows& windows, LPCWSTR path) {
+  return windows.missing_files.count(LowerLeaf(path)) != 0;
+}
+
 DWORD WINAPI FakeGetFileVersionInfoSizeW(LPCWSTR path, LPDWORD handle) {
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("GetFileVersionInfoSizeW", {Text(path), Pointer(handle)});
+  if (IsMissing(windows, path)) {
+    windows.last_error = ERROR_FILE_NOT_FOUND;
+    return 0;
+  }
   return windows.version_info_size;
 }
 
 BOOL WINAPI FakeGetFileVersionInfoW(LPCWSTR path, DWORD handle, DWORD length, LPVOID data) {
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("GetFileVersionInfoW", {Text(path), Hex(handle), Hex(length), Pointer(data)});
-  if (windows.get_file_version_info_result && length >= sizeof(VS_FIXEDFILEINFO)) {
-    VS_FIXEDFILEINFO info = {};
-    info.dwSignature = 0xFEEF04BD;
-    info.dwFileVersionMS = windows.file_version_ms;
-    info.dwFileVersionLS = windows.file_version_ls;
-    std::memcpy(data, &info, sizeof info);
+  if (IsMissing(windows, path)) {
+    windows.last_error = ERROR_FILE_NOT_FOUND;
+    return FALSE;
   }
-  return windows.get_file_version_info_result;
+  if (!windows.get_file_version_info_result) return FALSE;
+  if (length < kRootBlockOffset + sizeof(VS_FIXEDFILEINFO)) Misuse("GetFileVersionInfoW into a buffer too small for the root block");
+  unsigned char* bytes = static_cast<unsigned char*>(data);
+  std::memset(bytes, 0xEE, length);  // what the resource holds beyond the root block
+  const WORD header[3] = {static_cast<WORD>(length > 0xFFFF ? 0xFFFF : length),
+                          static_cast<WORD>(sizeof(VS_FIXEDFILEINFO)), 0};
+  std::memcpy(bytes, header, sizeof header);
+  std::memcpy(bytes + sizeof header, kVersionInfoKey, sizeof kVersionInfoKey);
+  std::memset(bytes + sizeof header + sizeof kVersionInfoKey, 0,
+              kRootBlockOffset - sizeof header - sizeof kVersionInfoKey);
+  VS_FIXEDFILEINFO info = {};
+  info.dwSignature = 0xFEEF04BD;
+  info.dwStrucVersion = 0x00010000;
+  info.dwFileVersionMS = windows.file_version_ms;
+  info.dwFileVersionLS = windows.file_version_ls;
+  std::memcpy(bytes + kRootBlockOffset, &info, sizeof info);
+  return TRUE;
 }
 
 BOOL WINAPI FakeVerQueryValueW(LPCVOID block, LPCWSTR sub_block, LPVOID* buffer, PUINT length) {
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("VerQueryValueW", {Pointer(block), Text(sub_block), Pointer(buffer), Pointer(length)});
   if (!windows.ver_query_value_result) return FALSE;
-  *buffer = const_cast<void*>(block);
-  *length = sizeof(VS_FIXEDFILEINFO);
+  const unsigned char* bytes = static_cast<const unsigned char*>(block);
+  if (std::memcmp(bytes + 6, kVersionInfoKey, sizeof kVersionInfoKey) != 0) {
+    Misuse("VerQueryValueW on a buffer that GetFileVersionInfoW did not fill");
+  }
+  *buffer = const_cast<unsigned char*>(bytes + kRootBlockOffset);
+  *length = windows.root_block_length;
   return TRUE;
 }
 
@@ -292,6 +331,7 @@ HRESULT WINAPI FakeCoSetProxyBlanket(IUnknown* proxy, DWORD authentication_servi
 BSTR WINAPI FakeSysAllocString(const OLECHAR* text) {
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("SysAllocString", {Text(text)});
+  if (++windows.sys_alloc_string_calls == windows.failing_sys_alloc_string) return nullptr;
   const BSTR made = ::SysAllocString(text);
   if (made != nullptr) ++windows.live_strings;
   return made;
@@ -324,21 +364,40 @@ BOOL WINAPI FakeCredEnumerateW(LPCWSTR filter, DWORD flags, DWORD* count, PCREDE
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("CredEnumerateW", {Text(filter), Hex(flags), Pointer(count), Pointer(credentials)});
   if (!windows.cred_enumerate_result) {
+    windows.last_error = ERROR_NO_SUCH_LOGON_SESSION;
+    return FALSE;
+  }
+  if ((flags & ~DWORD{kCredEnumerateAllCredentials}) != 0 ||
+      ((flags & kCredEnumerateAllCredentials) != 0 && filter != nullptr)) {
+    windows.last_error = ERROR_INVALID_FLAGS;
+    return FALSE;
+  }
+  // A filter is a target-name prefix that ends in "*".
+  std::vector<const FakeWindows::StoredCredential*> matching;
+  for (const FakeWindows::StoredCredential& stored : windows.credentials) {
+    if (filter != nullptr && (std::wcslen(filter) == 0 || filter[std::wcslen(filter) - 1] != L'*')) {
+      Misuse("CredEnumerateW with a filter that is no prefix and \"*\"");
+    }
+    const std::wstring prefix = filter == nullptr ? L"" : std::wstring(filter, std::wcslen(filter) - 1);
+    if (stored.target_name.compare(0, prefix.size(), prefix) == 0) matching.push_back(&stored);
+  }
+  // None stored, or none that the filter lets through: the enumeration
+  // fails, as Windows documents, and hands out no array.
+  if (matching.empty()) {
     windows.last_error = ERROR_NOT_FOUND;
     return FALSE;
   }
   auto block = std::make_unique<CredentialBlock>();
-  block->records.resize(windows.credentials.size());
-  for (const FakeWindows::StoredCredential& stored : windows.credentials) {
-    block->names.push_back(stored.target_name);
+  block->records.resize(matching.size());
+  for (const FakeWindows::StoredCredential* stored : matching) {
+    block->names.push_back(stored->target_name);
   }
-  for (std::size_t i = 0; i < windows.credentials.size(); ++i) {
-    block->records[i].Type = windows.credentials[i].type;
+  for (std::size_t i = 0; i < matching.size(); ++i) {
+    block->records[i].Type = matching[i]->type;
     block->records[i].TargetName = block->names[i].data();
     block->pointers.push_back(&block->records[i]);
   }
-  block->pointers.push_back(nullptr);  // so that an empty array has an address
-  *count = static_cast<DWORD>(windows.credentials.size());
+  *count = static_cast<DWORD>(matching.size());
   *credentials = block->pointers.data();
   Names()[block->pointers.data()] = "credential array";
   CredentialBlocks()[block->pointers.data()] = std::move(block);
@@ -433,6 +492,10 @@ HMODULE WINAPI FakeLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
 UINT WINAPI FakeGetSystemDirectoryW(LPWSTR buffer, UINT size) {
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("GetSystemDirectoryW", {Pointer(buffer), Hex(size)});
+  if (windows.system_directory_fails) {
+    windows.last_error = ERROR_ACCESS_DENIED;
+    return 0;
+  }
   const std::wstring& directory = windows.system_directory;
   if (directory.size() >= size) return static_cast<UINT>(directory.size() + 1);
   std::copy(directory.begin(), directory.end(), buffer);
@@ -457,12 +520,24 @@ void WINAPI FakeSetLastError(DWORD error) { FakeWindows::Current().last_error = 
 
 HANDLE WINAPI FakeGetProcessHeap() { return ::GetProcessHeap(); }
 
+// Blocks from HeapAlloc, by address: HeapFree must be given one of them,
+// from the heap it came from, and each only once.
+std::map<const void*, HANDLE>& HeapBlocks() {
+  static std::map<const void*, HANDLE> blocks;
+  return blocks;
+}
+
 LPVOID WINAPI FakeHeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("HeapAlloc", {heap == ::GetProcessHeap() ? "process heap" : Pointer(heap),
                                Hex(flags), Hex(bytes)});
+  if (windows.heap_alloc_fails) return nullptr;
   void* block = ::HeapAlloc(heap, flags, bytes);
-  if (block != nullptr) ++windows.live_heap_blocks;
+  if (block != nullptr) {
+    ++windows.live_heap_blocks;
+    HeapBlocks()[block] = heap;
+    Names()[block] = "heap block";
+  }
   return block;
 }
 
@@ -470,6 +545,11 @@ BOOL WINAPI FakeHeapFree(HANDLE heap, DWORD flags, LPVOID block) {
   FakeWindows& windows = FakeWindows::Current();
   windows.Record("HeapFree", {heap == ::GetProcessHeap() ? "process heap" : Pointer(heap),
                               Hex(flags), Pointer(block)});
+  const auto found = HeapBlocks().find(block);
+  if (found == HeapBlocks().end()) Misuse("HeapFree of a block that HeapAlloc did not hand out, or freed before");
+  if (found->second != heap) Misuse("HeapFree with another heap than the block came from");
+  HeapBlocks().erase(found);
+  Names().erase(block);
   --windows.live_heap_blocks;
   return ::HeapFree(heap, flags, block);
 }
@@ -485,8 +565,11 @@ FakeWindows::FakeWindows() {
 
 FakeWindows::~FakeWindows() {
   current = nullptr;
+  Objects().clear();
   Names().clear();
   CredentialBlocks().clear();
+  for (const auto& [block, heap] : HeapBlocks()) ::HeapFree(heap, 0, const_cast<void*>(block));
+  HeapBlocks().clear();
 }
 
 FakeWindows& FakeWindows::Current() {

@@ -53,13 +53,17 @@ class FakeWindows {
   std::set<std::string> unloadable_libraries;  // file names LoadLibraryExW refuses
   std::set<std::string> missing_exports;       // names GetProcAddress refuses
   std::wstring system_directory = L"C:\\windows\\system32";
+  bool system_directory_fails = false;  // GetSystemDirectoryW returns 0
+  bool heap_alloc_fails = false;
 
   bool version_query_fails = false;
   DWORD major_version = 10;
 
   DWORD version_info_size = 100;
+  std::set<std::string> missing_files;  // lower-case file names that do not exist
   BOOL get_file_version_info_result = TRUE;
   BOOL ver_query_value_result = TRUE;
+  UINT root_block_length = 52;  // what VerQueryValueW gives as the root block's length
   DWORD file_version_ms = 0x00010002;  // 1.2
   DWORD file_version_ls = 0x001E0004;  // 30.4
 
@@ -77,6 +81,7 @@ class FakeWindows {
   HRESULT proxy_blanket_result = S_OK;
   HRESULT exec_query_result = S_OK;
   HRESULT next_result = WBEM_S_FALSE;  // S_OK delivers an object
+  int failing_sys_alloc_string = 0;    // the n-th SysAllocString (from 1) gives null
 
   // --- What the fake saw ---------------------------------------------------
 
@@ -86,6 +91,7 @@ class FakeWindows {
   int live_heap_blocks = 0;
   int live_credential_arrays = 0;
   int apartments = 0;
+  int sys_alloc_string_calls = 0;
 
   // Every call but the binding ones (GetModuleHandleW, GetProcAddress).
   std::vector<Call> PlatformCalls() const;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
 
 #include "app/run_check.h"
@@ -14,8 +15,10 @@
 #include "platform/win32/win32_platform.h"
 #include "tests/unit/test_support.h"
 #include "tests/win32/fake_windows.h"
+#include "tests/unit/documented_results.h"
 
 namespace syscheck::win32::testing {
+using namespace ::syscheck::testing;  // the documented result codes
 namespace {
 
 // --- The values the design gives ---------------------------------------------
@@ -100,8 +103,8 @@ const std::string kQuery = "\"SELECT * FROM Win32_QuickFixEngineering WHERE HotF
 
 TEST(Win32PlatformTest, TheUpdateFormPassesTheDesignsArguments) {
   FakeWindows windows;
-  windows.next_result = S_OK;
-  EXPECT_EQ(Hex(static_cast<unsigned long>(RunTool(windows, {u"KB123"}))), Hex(S_OK));
+  windows.next_result = kS_OK;
+  EXPECT_EQ(Hex(static_cast<unsigned long>(RunTool(windows, {u"KB123"}))), Hex(kS_OK));
   const struct {
     const char* function;
     std::vector<std::string> arguments;
@@ -163,7 +166,7 @@ TEST(Win32PlatformTest, NpcEnumeratesAsTheVersionSaysAndDeletesByNameTypeAndFlag
     windows.version_query_fails = row.version_fails;
     windows.major_version = row.major;
     windows.credentials = {{L"other", 1}, {row.stored_name, kCRED_TYPE_DOMAIN_PASSWORD}};
-    EXPECT_EQ(RunTool(windows, {u"KB123", u"NPC"}), WBEM_S_FALSE);
+    EXPECT_EQ(RunTool(windows, {u"KB123", u"NPC"}), kWBEM_S_FALSE);
     EXPECT_EQ(TheCallOf(windows, "GetVersionExW"),
               Expected("GetVersionExW", {Hex(kOSVERSIONINFOW_size), "zeros"}));
     EXPECT_EQ(TheCallOf(windows, "CredEnumerateW"),
@@ -185,7 +188,7 @@ TEST(Win32PlatformTest, NpcEnumeratesAsTheVersionSaysAndDeletesByNameTypeAndFlag
 TEST(Win32PlatformTest, TheFileVersionFormReadsTheRootBlockOfTheSystemFile) {
   FakeWindows windows;
   windows.version_info_size = 1000;
-  EXPECT_EQ(RunTool(windows, {u"DLL", u"scfix.dll", u"(1.2.30.4,1.2.30.4)"}), S_OK);
+  EXPECT_EQ(RunTool(windows, {u"DLL", u"scfix.dll", u"(1.2.30.4,1.2.30.4)"}), kS_OK);
   const std::string path = "\"C:\\windows\\system32\\scfix.dll\"";
   EXPECT_EQ(TheCallOf(windows, "GetSystemDirectoryW"),
             Expected("GetSystemDirectoryW", {"place", Hex(kSystemFilePathChars)}));
@@ -195,10 +198,11 @@ TEST(Win32PlatformTest, TheFileVersionFormReadsTheRootBlockOfTheSystemFile) {
   EXPECT_EQ(TheCallOf(windows, "HeapAlloc"),
             Expected("HeapAlloc", {"process heap", Hex(0), Hex((1000 + 1) * 2)}));
   EXPECT_EQ(TheCallOf(windows, "GetFileVersionInfoW"),
-            Expected("GetFileVersionInfoW", {path, Hex(0), Hex(1000), "place"}));
+            Expected("GetFileVersionInfoW", {path, Hex(0), Hex(1000), "heap block"}));
   EXPECT_EQ(TheCallOf(windows, "VerQueryValueW"),
-            Expected("VerQueryValueW", {"place", "\"\\\"", "place", "place"}));
-  EXPECT_EQ(windows.CallsOf("HeapFree").size(), 1u);
+            Expected("VerQueryValueW", {"heap block", "\"\\\"", "place", "place"}));
+  // The very block HeapAlloc gave, to the heap it came from, with no flags.
+  EXPECT_EQ(TheCallOf(windows, "HeapFree"), Expected("HeapFree", {"process heap", Hex(0), "heap block"}));
   EXPECT_TRUE(windows.CallsOf("CoInitializeEx").empty()) << "the file-version form joins no apartment";
   ExpectEverythingGivenBack(windows);
 }
@@ -206,8 +210,8 @@ TEST(Win32PlatformTest, TheFileVersionFormReadsTheRootBlockOfTheSystemFile) {
 TEST(Win32PlatformTest, EachPartOfTheVersionComesFromItsHalfOfTheRootBlocksWords) {
   for (const auto& [ms, ls, range, expected] :
        std::vector<std::tuple<DWORD, DWORD, std::u16string, HRESULT>>{
-           {0xFFFF0000, 0x0000FFFF, u"(65535.0.0.65535,65535.0.0.65535)", S_OK},
-           {0x00010002, 0x001E0004, u"(2.1.4.30,2.1.4.30)", E_FAIL}}) {
+           {0xFFFF0000, 0x0000FFFF, u"(65535.0.0.65535,65535.0.0.65535)", kS_OK},
+           {0x00010002, 0x001E0004, u"(2.1.4.30,2.1.4.30)", kE_FAIL}}) {
     FakeWindows again;
     again.file_version_ms = ms;
     again.file_version_ls = ls;
@@ -241,8 +245,8 @@ TEST(Win32PlatformTest, EachLoaderKindLoadsTheFourLibrariesFromTheSystemDirector
     SCOPED_TRACE(row.name);
     FakeWindows windows;
     windows.exports_add_dll_directory = row.search_flags;
-    EXPECT_EQ(RunTool(windows, {u"KB123", u"NPC"}), WBEM_S_FALSE);
-    EXPECT_EQ(RunTool(windows, {u"DLL", u"scfix.dll", u"(1.2.30.4,1.2.30.4)"}), S_OK);
+    EXPECT_EQ(RunTool(windows, {u"KB123", u"NPC"}), kWBEM_S_FALSE);
+    EXPECT_EQ(RunTool(windows, {u"DLL", u"scfix.dll", u"(1.2.30.4,1.2.30.4)"}), kS_OK);
     EXPECT_EQ(Describe(windows.CallsOf("LoadLibraryExW")), row.loads);
     if (!row.search_flags) {
       // The path of each library is built from the system directory of
@@ -359,32 +363,118 @@ TEST(Win32PlatformTest, AFailedStepEndsTheRunWithItsCodeAndNothingAfterItRuns) {
   }
 }
 
+// Every call of the run, in order: a step that failed is not tried again,
+// and nothing after it runs but the release of the buffer.
 TEST(Win32PlatformTest, WhatTheFileVersionFormCannotHaveIsNoVersion) {
+  const std::vector<std::string> up_to_the_buffer = {"GetSystemDirectoryW", "LoadLibraryExW",
+                                                     "GetFileVersionInfoSizeW", "HeapAlloc"};
+  const auto then = [&](std::vector<std::string> rest) {
+    std::vector<std::string> calls = up_to_the_buffer;
+    calls.insert(calls.end(), rest.begin(), rest.end());
+    return calls;
+  };
   const struct {
     const char* name;
     void (*arrange)(FakeWindows&);
-    const char* last_call;
+    HRESULT exit;
+    std::vector<std::string> calls;
   } rows[] = {
-      {"version.dll missing", [](FakeWindows& w) { w.unloadable_libraries = {"version.dll"}; },
-       "HeapFree"},
-      {"an export missing", [](FakeWindows& w) { w.missing_exports = {"VerQueryValueW"}; }, "HeapFree"},
-      {"GetFileVersionInfoW fails", [](FakeWindows& w) { w.get_file_version_info_result = FALSE; },
-       "HeapFree"},
-      {"VerQueryValueW fails", [](FakeWindows& w) { w.ver_query_value_result = FALSE; }, "HeapFree"},
-      {"no system directory", [](FakeWindows& w) { w.system_directory = std::wstring(300, L'x'); },
-       "GetSystemDirectoryW"},
+      {"version.dll missing", [](FakeWindows& w) { w.unloadable_libraries = {"version.dll"}; }, kE_FAIL,
+       {"GetSystemDirectoryW", "LoadLibraryExW", "HeapAlloc", "HeapFree"}},
+      {"an export missing", [](FakeWindows& w) { w.missing_exports = {"VerQueryValueW"}; }, kE_FAIL,
+       {"GetSystemDirectoryW", "LoadLibraryExW", "HeapAlloc", "HeapFree"}},
+      {"the file missing", [](FakeWindows& w) { w.missing_files = {"scfix.dll"}; }, kE_FAIL,
+       then({"GetFileVersionInfoW", "HeapFree"})},
+      {"GetFileVersionInfoW fails", [](FakeWindows& w) { w.get_file_version_info_result = FALSE; }, kE_FAIL,
+       then({"GetFileVersionInfoW", "HeapFree"})},
+      {"VerQueryValueW fails", [](FakeWindows& w) { w.ver_query_value_result = FALSE; }, kE_FAIL,
+       then({"GetFileVersionInfoW", "VerQueryValueW", "HeapFree"})},
+      // A root block shorter than VS_FIXEDFILEINFO holds no version that
+      // could be read without reading past it.
+      {"root block too short", [](FakeWindows& w) { w.root_block_length = 51; }, kE_FAIL,
+       then({"GetFileVersionInfoW", "VerQueryValueW", "HeapFree"})},
+      {"no heap block", [](FakeWindows& w) { w.heap_alloc_fails = true; }, kE_OUTOFMEMORY,
+       up_to_the_buffer},
+      {"system directory too long", [](FakeWindows& w) { w.system_directory = std::wstring(300, L'x'); },
+       kE_FAIL, {"GetSystemDirectoryW"}},
+      {"GetSystemDirectoryW fails", [](FakeWindows& w) { w.system_directory_fails = true; }, kE_FAIL,
+       {"GetSystemDirectoryW"}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     FakeWindows windows;
     row.arrange(windows);
-    EXPECT_EQ(RunTool(windows, {u"DLL", u"scfix.dll", u"(0.0.0.0,65535.65535.65535.65535)"}), E_FAIL);
-    ASSERT_FALSE(windows.PlatformCalls().empty());
-    EXPECT_EQ(windows.PlatformCalls().back().function, row.last_call);
-    EXPECT_TRUE(windows.CallsOf("VerQueryValueW").empty() ||
-                std::string(row.name) == "VerQueryValueW fails");
+    EXPECT_EQ(Hex(static_cast<unsigned long>(
+                  RunTool(windows, {u"DLL", u"scfix.dll", u"(0.0.0.0,65535.65535.65535.65535)"}))),
+              Hex(static_cast<unsigned long>(row.exit)));
+    EXPECT_EQ(windows.PlatformCallNames(), row.calls);
     ExpectEverythingGivenBack(windows);
   }
+}
+
+TEST(Win32PlatformTest, AnOldLoaderWithoutASystemDirectoryLoadsNothing) {
+  FakeWindows windows;
+  windows.exports_add_dll_directory = false;
+  windows.system_directory_fails = true;  // with ERROR_ACCESS_DENIED (5)
+  EXPECT_EQ(Hex(static_cast<unsigned long>(RunTool(windows, {u"KB123"}))), Hex(0x80070005))
+      << "the system directory's own error, as a result code";
+  EXPECT_TRUE(windows.CallsOf("LoadLibraryExW").empty()) << "no library by a path without its directory";
+  EXPECT_TRUE(windows.CallsOf("CoInitializeEx").empty());
+}
+
+TEST(Win32PlatformTest, ATimedOutWaitIsTheAnswerAndIsNotRepeated) {
+  FakeWindows windows;
+  windows.next_result = 0x00040004;  // WBEM_S_TIMEDOUT
+  EXPECT_EQ(Hex(static_cast<unsigned long>(RunTool(windows, {u"KB123"}))), Hex(0x00040004));
+  EXPECT_EQ(windows.CallsOf("Next").size(), 1u);
+  EXPECT_EQ(Describe(windows.CallsOf("Release")),
+            (std::vector<std::string>{"Release(enumerator)", "Release(services)", "Release(locator)"}))
+      << "no object arrived, so none is released";
+  ExpectEverythingGivenBack(windows);
+}
+
+TEST(Win32PlatformTest, AComStringThatCannotBeMadeEndsTheRunWithOutOfMemory) {
+  const std::vector<std::string> before = {"LoadLibraryExW", "LoadLibraryExW", "CoInitializeEx"};
+  const struct {
+    int failing;
+    std::vector<std::string> then;
+  } rows[] = {
+      {1, {"SysAllocString", "CoUninitialize"}},
+      {2, {"SysAllocString", "SysAllocString", "SysFreeString", "CoUninitialize"}},
+      {3, {"SysAllocString", "SysAllocString", "SysAllocString", "SysFreeString", "SysFreeString",
+           "CoUninitialize"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("SysAllocString number " + std::to_string(row.failing) + " fails");
+    FakeWindows windows;
+    windows.failing_sys_alloc_string = row.failing;
+    EXPECT_EQ(Hex(static_cast<unsigned long>(RunTool(windows, {u"KB123"}))), Hex(0x8007000E));
+    std::vector<std::string> calls = before;
+    calls.insert(calls.end(), row.then.begin(), row.then.end());
+    EXPECT_EQ(windows.PlatformCallNames(), calls);
+    if (row.failing == 3) {
+      EXPECT_EQ(Describe(windows.CallsOf("SysFreeString")),
+                (std::vector<std::string>{"SysFreeString(\"WQL\")", "SysFreeString(\"ROOT\\CIMV2\")"}))
+          << "the strings made so far, in reverse";
+    }
+    ExpectEverythingGivenBack(windows);
+  }
+}
+
+// The fake can tell a Release too many: its objects outlive their last
+// Release, so the next one is named instead of touching freed memory.
+TEST(Win32PlatformTest, TheFakeNamesAReleaseTooMany) {
+  FakeWindows windows;
+  const Kernel32 kernel32 = windows.Table();
+  const HMODULE ole32 = kernel32.load_library_ex(L"ole32.dll", nullptr, kLOAD_LIBRARY_SEARCH_SYSTEM32);
+  auto* const create_instance = reinterpret_cast<decltype(::CoCreateInstance)*>(
+      reinterpret_cast<void (*)()>(kernel32.get_proc_address(ole32, "CoCreateInstance")));
+  ASSERT_NE(create_instance, nullptr);
+  IUnknown* locator = nullptr;
+  const GUID any = {};  // the fake makes its locator for any class
+  ASSERT_EQ(create_instance(any, nullptr, CLSCTX_INPROC_SERVER, any, reinterpret_cast<void**>(&locator)), 0);
+  EXPECT_EQ(locator->Release(), 0u);
+  EXPECT_THROW(locator->Release(), std::logic_error);
 }
 
 TEST(Win32PlatformTest, ACredentialStoreThatCannotBeHadChangesNothing) {
@@ -401,7 +491,7 @@ TEST(Win32PlatformTest, ACredentialStoreThatCannotBeHadChangesNothing) {
     FakeWindows windows;
     windows.credentials = {{L"Ombrevale\\*", 1}};
     row.arrange(windows);
-    EXPECT_EQ(RunTool(windows, {u"KB123", u"NPC"}), WBEM_S_FALSE);
+    EXPECT_EQ(RunTool(windows, {u"KB123", u"NPC"}), kWBEM_S_FALSE);
     EXPECT_TRUE(windows.CallsOf("CredDeleteW").empty());
     EXPECT_EQ(windows.CallsOf("Next").size(), 1u) << "the query runs all the same";
     ExpectEverythingGivenBack(windows);
