@@ -2,6 +2,7 @@
 // units are split at NUL into arguments; each lives in a heap block of its
 // exact size, so AddressSanitizer reports any write beyond it.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,13 +10,62 @@
 #include "app/parse_command_line.h"
 #include "fuzz/fuzz_input.h"
 #include "support/bounded_string.h"
-#include "tests/unit/fake_platform.h"
+#include "platform/platform.h"
 #include "tests/unit/documented_results.h"
 
 using namespace syscheck;
 using namespace ::syscheck::testing;  // the documented result codes
 
 namespace {
+
+// The parser reaches the platform only for the credential removal. This
+// Platform answers those calls with an empty store and counts the
+// enumerations, recording nothing else: the recording fake of the unit
+// tests writes every call as text, which costs the fuzzer a third of its
+// speed. Any other call is a fault of the parser and ends the run.
+class CountingPlatform final : public Platform {
+ public:
+  int enumerations = 0;
+
+  bool GetVersionExW(std::uint32_t* major) override {
+    *major = 10;
+    return true;
+  }
+  bool CredEnumerateW(std::uint32_t, std::uint32_t* count, CredentialArray** credentials) override {
+    ++enumerations;
+    *count = 0;
+    *credentials = nullptr;
+    return false;  // an empty store, as Windows answers it: ERROR_NOT_FOUND
+  }
+  CredentialView CredentialAt(const CredentialArray*, std::uint32_t) override { Unreachable(); }
+  void CredDeleteW(const WideChar*, std::uint32_t) override { Unreachable(); }
+  void CredFree(CredentialArray*) override { Unreachable(); }
+
+  HRESULT CoInitializeEx() override { Unreachable(); }
+  void CoUninitialize() override { Unreachable(); }
+  std::uint32_t GetSystemDirectoryW(WideChar*, std::uint32_t) override { Unreachable(); }
+  std::uint32_t GetFileVersionInfoSizeW(const WideChar*) override { Unreachable(); }
+  void* AllocateVersionBuffer(std::size_t) override { Unreachable(); }
+  void FreeVersionBuffer(void*) override { Unreachable(); }
+  bool GetFileVersionInfoW(const WideChar*, std::uint32_t, void*) override { Unreachable(); }
+  bool VerQueryValueW(const void*, const void**, std::uint32_t*) override { Unreachable(); }
+  ComString* SysAllocString(const WideChar*) override { Unreachable(); }
+  void SysFreeString(ComString*) override { Unreachable(); }
+  HRESULT CoInitializeSecurity() override { Unreachable(); }
+  HRESULT CoCreateInstance(WbemLocator**) override { Unreachable(); }
+  HRESULT ConnectServer(WbemLocator*, ComString*, WbemServices**) override { Unreachable(); }
+  HRESULT CoSetProxyBlanket(WbemServices*) override { Unreachable(); }
+  HRESULT ExecQuery(WbemServices*, ComString*, ComString*, std::int32_t, WbemEnumerator**) override {
+    Unreachable();
+  }
+  HRESULT Next(WbemEnumerator*, std::int32_t, std::uint32_t, WbemObject**, std::uint32_t*) override {
+    Unreachable();
+  }
+  void Release(ComInterface*) override { Unreachable(); }
+
+ private:
+  [[noreturn]] static void Unreachable() { std::abort(); }
+};
 
 bool IsCanonicalUpdateTarget(const std::u16string& target) {
   if (target.size() < 3 || target[0] != u'K' || target[1] != u'B') return false;
@@ -55,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   arguments.push_back(nullptr);
   const auto count = static_cast<std::int32_t>(originals.size());
 
-  testing::FakePlatform platform;
+  CountingPlatform platform;
   CheckTarget target;
   const HRESULT result = ParseCommandLine(count, arguments.data(), target, platform);
   FUZZ_CHECK(result == kS_OK || result == kE_INVALIDARG);
@@ -84,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The store is touched only for an accepted "KB... NPC".
   const bool asked_for_removal = result == kS_OK && count == 3 && originals[2] == u"NPC";
-  FUZZ_CHECK(platform.CallsStartingWith("CredEnumerateW").size() == (asked_for_removal ? 1u : 0u));
+  FUZZ_CHECK(platform.enumerations == (asked_for_removal ? 1 : 0));
   return 0;
 }

@@ -54,10 +54,46 @@ std::wstring ListedUpdateOrKb0() {
   return L"KB0";
 }
 
-// The libraries to plant: what watched runs of each form load after the
-// program's own imports are mapped, less KnownDLLs, which Windows never
-// looks for beside a program. Watched once per run of the suite, and
-// printed.
+// Of the libraries that runs loaded, those that a planted copy could stand
+// in for: not the program's imports (nor theirs), and not on the KnownDLLs
+// list, whose members Windows maps from the system directory only. Sorted.
+std::vector<std::wstring> LibrariesToPlant(const std::vector<std::wstring>& loaded,
+                                           const std::vector<std::wstring>& imports,
+                                           const std::vector<std::wstring>& known) {
+  std::vector<std::wstring> to_plant;
+  for (const std::wstring& name : loaded) {
+    if (Contains(imports, name) || Contains(known, name)) continue;
+    to_plant.push_back(name);
+  }
+  std::sort(to_plant.begin(), to_plant.end());
+  return to_plant;
+}
+
+// The rule itself, on lists of this test's making: Wine lists no KnownDLLs,
+// so no run under Wine could show a KnownDLL being left out.
+TEST(LibrariesToPlantTest, LeavesOutImportsAndKnownDllsOnly) {
+  const std::vector<std::wstring> loaded = {L"version.dll", L"ole32.dll", L"kernel32.dll",
+                                            L"tzres.dll", L"wbemprox.dll"};
+  EXPECT_EQ(LibrariesToPlant(loaded, {L"kernel32.dll", L"ntdll.dll"}, {L"ole32.dll", L"user32.dll"}),
+            (std::vector<std::wstring>{L"tzres.dll", L"version.dll", L"wbemprox.dll"}));
+  EXPECT_EQ(LibrariesToPlant(loaded, {}, {}),
+            (std::vector<std::wstring>{L"kernel32.dll", L"ole32.dll", L"tzres.dll", L"version.dll",
+                                       L"wbemprox.dll"}));
+}
+
+// What the update form needs beyond the tool's own four: the in-process
+// server of the WbemLocator class ({4590F811-1D3A-11D0-891F-00AA004B2E24}),
+// wbemprox.dll on Windows and Wine alike. A watch that does not show it
+// missed the COM and WMI loads that planting is about.
+const std::vector<std::wstring> kLoadedForWmi = {L"wbemprox.dll"};
+
+// The libraries to plant: everything that watched runs of each form load,
+// less the program's own imports and theirs (from the PE import tables, not
+// from when they load) and less KnownDLLs, which Windows never looks for
+// beside a program. A watch that timed out, saw an exception go unhandled,
+// could not read a name, or ended with another exit status than the form's
+// answer cannot be trusted, and fails every planted-library test. Watched
+// once per run of the suite, and printed.
 class WatchedLibraries {
  public:
   static const WatchedLibraries& Get() {
@@ -70,30 +106,58 @@ class WatchedLibraries {
  private:
   WatchedLibraries() {
     const std::wstring update = ListedUpdateOrKb0();
+    // The answer of each form: a listed update is installed (0); KB0 is
+    // not (1); every version lies in the widest range (0).
+    const DWORD update_answer = update == L"KB0" ? 1 : 0;
     const struct {
       const char* form;
       std::vector<std::wstring> arguments;
+      DWORD answer;
+      bool asks_wmi;
     } forms[] = {
-        {"update form", {update}},
-        {"update form with NPC", {update, L"NPC"}},
-        {"file-version form", {L"DLL", L"kernel32.dll", L"(0.0.0.0,65535.65535.65535.65535)"}},
+        {"update form", {update}, update_answer, true},
+        {"update form with NPC", {update, L"NPC"}, update_answer, true},
+        {"file-version form", {L"DLL", L"kernel32.dll", L"(0.0.0.0,65535.65535.65535.65535)"}, 0, false},
     };
     const std::vector<std::wstring> known = KnownDlls();
-    std::vector<std::wstring> imports;
+    const std::vector<std::wstring> imports = ImportClosure(kShipped.Path());
+    if (!Contains(imports, L"kernel32.dll")) {
+      problem = "the import tables of " + Narrow(kShipped.Path()) + " could not be read";
+      return;
+    }
+    std::printf("imports of the program and of its imports: %s\n", Join(imports).c_str());
     std::vector<std::wstring> loaded;
     for (const auto& form : forms) {
       const WatchedRun run = WatchLibraryLoads(CommandLine(kShipped.Path(), form.arguments));
+      const std::string what = std::string("the watched ") + form.form + " " + Describe(form.arguments);
       if (!run.started) {
-        problem = std::string("the ") + form.form + " could not be started under the debugging API";
+        problem = what + " could not be started under the debugging API";
         return;
       }
-      std::printf("watched %s %s: loaded %s (with the program: %s)\n", form.form,
-                  Describe(form.arguments).c_str(), Join(run.loaded_by_the_run).c_str(),
+      std::printf("watched %s: exit 0x%08lX, loaded %s (before its first instruction: %s)\n",
+                  (std::string(form.form) + " " + Describe(form.arguments)).c_str(),
+                  static_cast<unsigned long>(run.exit_code), Join(run.loaded_by_the_run).c_str(),
                   Join(run.before_first_instruction).c_str());
-      for (const std::wstring& name : run.before_first_instruction) {
-        if (!Contains(imports, name)) imports.push_back(name);
+      if (!run.problems.empty()) {
+        problem = what + ": " + run.problems.front();
+        return;
       }
-      for (const std::wstring& name : run.loaded_by_the_run) {
+      if (!run.exited || run.exit_code != form.answer) {
+        problem = what + " ended with " + std::to_string(run.exit_code) + ", not its answer " +
+                  std::to_string(form.answer) + ": it did not run as far as a run goes";
+        return;
+      }
+      std::vector<std::wstring> this_run = run.before_first_instruction;
+      for (const std::wstring& name : run.loaded_by_the_run) this_run.push_back(name);
+      const std::vector<std::wstring> required =
+          form.asks_wmi ? kLoadedForWmi : std::vector<std::wstring>{L"version.dll"};
+      for (const std::wstring& library : required) {
+        if (!Contains(this_run, library)) {
+          problem = what + " shows no load of " + Narrow(library) + ": the watch missed libraries";
+          return;
+        }
+      }
+      for (const std::wstring& name : this_run) {
         if (!Contains(loaded, name)) loaded.push_back(name);
       }
     }
@@ -104,11 +168,7 @@ class WatchedLibraries {
         return;
       }
     }
-    for (const std::wstring& name : loaded) {
-      if (Contains(imports, name) || Contains(known, name)) continue;
-      to_plant.push_back(name);
-    }
-    std::sort(to_plant.begin(), to_plant.end());
+    to_plant = LibrariesToPlant(loaded, imports, known);
     std::printf("planted: %s\n", Join(to_plant).c_str());
   }
 };

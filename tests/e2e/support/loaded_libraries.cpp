@@ -3,7 +3,9 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
+#include <string>
 
 namespace syscheck::e2e {
 namespace {
@@ -18,17 +20,87 @@ std::wstring LowerLeaf(std::wstring path) {
 }
 
 // The file name of a library that a debug event reports: from its file
-// handle where the system gives one, else from the loaded module.
-std::wstring NameOf(HANDLE process, const LOAD_DLL_DEBUG_INFO& info) {
-  wchar_t path[MAX_PATH + 1] = {};
-  if (info.hFile != nullptr &&
-      ::GetFinalPathNameByHandleW(info.hFile, path, MAX_PATH, FILE_NAME_NORMALIZED) > 0) {
-    return LowerLeaf(path);
+// handle where the system gives one, else from the loaded module. Empty,
+// with `whole` false, when the name cannot be had or does not fit.
+std::wstring NameOf(HANDLE process, const LOAD_DLL_DEBUG_INFO& info, bool& whole) {
+  std::wstring path(32768, L'\0');
+  const DWORD room = static_cast<DWORD>(path.size());
+  whole = true;
+  if (info.hFile != nullptr) {
+    const DWORD length = ::GetFinalPathNameByHandleW(info.hFile, path.data(), room, FILE_NAME_NORMALIZED);
+    if (length > 0 && length < room) return LowerLeaf(path.substr(0, length));
   }
-  if (::GetModuleFileNameExW(process, static_cast<HMODULE>(info.lpBaseOfDll), path, MAX_PATH) > 0) {
-    return LowerLeaf(path);
-  }
+  const DWORD length = ::GetModuleFileNameExW(process, static_cast<HMODULE>(info.lpBaseOfDll), path.data(), room);
+  if (length > 0 && length < room) return LowerLeaf(path.substr(0, length));
+  whole = false;
   return L"";
+}
+
+std::string Hex(DWORD value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
+  return text;
+}
+
+// The names in the import directory of a PE file's bytes.
+std::vector<std::wstring> ImportedNames(const std::vector<unsigned char>& data) {
+  std::vector<std::wstring> names;
+  const auto read32 = [&](std::size_t at) -> DWORD {
+    if (at + 4 > data.size()) return 0;
+    return static_cast<DWORD>(data[at]) | static_cast<DWORD>(data[at + 1]) << 8 |
+           static_cast<DWORD>(data[at + 2]) << 16 | static_cast<DWORD>(data[at + 3]) << 24;
+  };
+  const auto read16 = [&](std::size_t at) -> WORD {
+    if (at + 2 > data.size()) return 0;
+    return static_cast<WORD>(data[at] | data[at + 1] << 8);
+  };
+  if (data.size() < 0x40 || data[0] != 'M' || data[1] != 'Z') return names;
+  const std::size_t pe = read32(0x3C);
+  if (read32(pe) != 0x00004550) return names;  // "PE\0\0"
+  const std::size_t sections = read16(pe + 6);
+  const std::size_t optional = pe + 24;
+  const WORD magic = read16(optional);
+  const std::size_t directories = optional + (magic == 0x20B ? 112 : 96);
+  const DWORD import_rva = read32(directories + 8);  // data directory 1
+  const std::size_t table = optional + read16(pe + 20);
+  const auto offset_of = [&](DWORD rva) -> std::size_t {
+    for (std::size_t i = 0; i < sections; ++i) {
+      const std::size_t header = table + 40 * i;
+      const DWORD size = std::max(read32(header + 8), read32(header + 16));
+      const DWORD address = read32(header + 12);
+      if (rva >= address && rva < address + size) return read32(header + 20) + (rva - address);
+    }
+    return 0;
+  };
+  if (import_rva == 0) return names;
+  for (std::size_t descriptor = offset_of(import_rva); descriptor != 0 && descriptor + 20 <= data.size();
+       descriptor += 20) {
+    const DWORD name_rva = read32(descriptor + 12);
+    if (name_rva == 0) break;
+    std::wstring name;
+    for (std::size_t at = offset_of(name_rva); at != 0 && at < data.size() && data[at] != 0; ++at) {
+      name.push_back(static_cast<wchar_t>(std::towlower(data[at])));
+    }
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<unsigned char> FileBytes(const std::wstring& path) {
+  std::vector<unsigned char> data;
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return data;
+  LARGE_INTEGER size = {};
+  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0 && size.QuadPart < (64 << 20)) {
+    data.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!::ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &read, nullptr) || read != data.size()) {
+      data.clear();
+    }
+  }
+  ::CloseHandle(file);
+  return data;
 }
 
 void AddOnce(std::vector<std::wstring>& names, const std::wstring& name) {
@@ -37,7 +109,31 @@ void AddOnce(std::vector<std::wstring>& names, const std::wstring& name) {
   }
 }
 
+// The loader's breakpoints before a program's first instruction: the
+// process's own, and on WOW64 the 32-bit side's.
+constexpr DWORD kStatusWx86Breakpoint = 0x4000001F;
+
 }  // namespace
+
+std::vector<std::wstring> ImportClosure(const std::wstring& path) {
+  std::vector<std::wstring> closure;
+  std::vector<std::wstring> to_read = ImportedNames(FileBytes(path));
+  wchar_t system[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring directory(system, length < MAX_PATH ? length : 0);
+  while (!to_read.empty()) {
+    const std::wstring name = to_read.back();
+    to_read.pop_back();
+    if (std::find(closure.begin(), closure.end(), name) != closure.end()) continue;
+    closure.push_back(name);
+    if (directory.empty()) continue;
+    for (const std::wstring& imported : ImportedNames(FileBytes(directory + L"\\" + name))) {
+      to_read.push_back(imported);
+    }
+  }
+  std::sort(closure.begin(), closure.end());
+  return closure;
+}
 
 WatchedRun WatchLibraryLoads(const std::wstring& command_line,
                              const std::wstring& current_directory) {
@@ -57,6 +153,8 @@ WatchedRun WatchLibraryLoads(const std::wstring& command_line,
   for (;;) {
     DEBUG_EVENT event = {};
     if (!::WaitForDebugEvent(&event, kWatchTimeoutMs)) {
+      run.problems.push_back("no debug event for " + std::to_string(kWatchTimeoutMs / 1000) +
+                             " s: the watch timed out and ended the program");
       ::TerminateProcess(process.hProcess, 1);
       break;
     }
@@ -66,25 +164,37 @@ WatchedRun WatchLibraryLoads(const std::wstring& command_line,
         if (event.u.CreateProcessInfo.hFile != nullptr) ::CloseHandle(event.u.CreateProcessInfo.hFile);
         break;
       case LOAD_DLL_DEBUG_EVENT: {
-        const std::wstring name = NameOf(process.hProcess, event.u.LoadDll);
+        bool whole = true;
+        const std::wstring name = NameOf(process.hProcess, event.u.LoadDll, whole);
+        if (!whole) run.problems.push_back("a library loaded whose name could not be read whole");
         AddOnce(first_breakpoint_seen ? run.loaded_by_the_run : run.before_first_instruction, name);
         if (event.u.LoadDll.hFile != nullptr) ::CloseHandle(event.u.LoadDll.hFile);
         break;
       }
-      case EXCEPTION_DEBUG_EVENT:
+      case EXCEPTION_DEBUG_EVENT: {
         // The loader's breakpoint, once the program and the libraries of
-        // its own imports are mapped and before its first instruction.
-        if (!first_breakpoint_seen &&
-            event.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT) {
-          first_breakpoint_seen = true;
+        // its own imports are mapped and before its first instruction (on
+        // WOW64, the 32-bit loader's follows the native one's). Any other
+        // exception goes back to the program; one that comes back a second
+        // time, unhandled, ends the program and spoils the watch.
+        const DWORD code = event.u.Exception.ExceptionRecord.ExceptionCode;
+        if (!first_breakpoint_seen && (code == EXCEPTION_BREAKPOINT || code == kStatusWx86Breakpoint)) {
+          if (code == EXCEPTION_BREAKPOINT) first_breakpoint_seen = true;
+        } else if (first_breakpoint_seen && code == kStatusWx86Breakpoint) {
+          // The 32-bit loader's breakpoint after the native one's.
         } else {
           continue_status = DBG_EXCEPTION_NOT_HANDLED;
+          if (event.u.Exception.dwFirstChance == 0) {
+            run.problems.push_back("the program did not handle exception " + Hex(code));
+          }
         }
         break;
+      }
       default:
         break;
     }
     if (event.dwDebugEventCode == EXIT_PROCESS_DEBUG_EVENT) {
+      run.exited = true;
       run.exit_code = event.u.ExitProcess.dwExitCode;
       ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, DBG_CONTINUE);
       break;

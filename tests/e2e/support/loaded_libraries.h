@@ -14,16 +14,28 @@ namespace syscheck::e2e {
 
 struct WatchedRun {
   bool started = false;
+  bool exited = false;  // false: the watch timed out and ended the process
   DWORD exit_code = 0;
   // File names, lower case, in the order of their first load.
-  std::vector<std::wstring> before_first_instruction;  // mapped with the program, for its own imports
+  std::vector<std::wstring> before_first_instruction;  // before the loader's breakpoint
   std::vector<std::wstring> loaded_by_the_run;         // every later one
+  // What makes the watch untrustworthy: libraries whose name could not be
+  // read whole, and exceptions that the program did not handle (second
+  // chance), as text.
+  std::vector<std::string> problems;
 };
 
 // Runs `command_line` (in `current_directory` when not empty) under the
 // debugging API until it exits, and reports what it loaded.
 WatchedRun WatchLibraryLoads(const std::wstring& command_line,
                              const std::wstring& current_directory = L"");
+
+// The libraries that the PE file at `path` imports at load time, and what
+// those import in turn, as lower-case file names: read from the import
+// tables of the file and of each library found in the system directory.
+// A name that no file of the system directory holds (an API set, say) is
+// listed without its own imports. Empty when `path` is no readable PE file.
+std::vector<std::wstring> ImportClosure(const std::wstring& path);
 
 }  // namespace syscheck::e2e
 
