@@ -33,11 +33,12 @@ HRESULT Win32Platform::CoInitializeEx() {
   return com_.initialize(nullptr, COINIT_MULTITHREADED);
 }
 
-void Win32Platform::CoUninitialize() {
-  if (com_.bound()) {
-    com_.uninitialize();
-  }
-}
+// The calls below that use a table without binding it come only after the
+// call that bound it succeeded: the core leaves the apartment, makes and
+// frees COM strings only after CoInitializeEx succeeded; queries the root
+// block only after GetFileVersionInfoW succeeded; deletes and frees
+// credentials only from a successful enumeration. So they check nothing.
+void Win32Platform::CoUninitialize() { com_.uninitialize(); }
 
 // --- System-file version ---------------------------------------------------
 
@@ -75,8 +76,7 @@ bool Win32Platform::VerQueryValueW(const void* buffer, const void** block,
                                    std::uint32_t* length) {
   void* found = nullptr;
   UINT found_length = 0;
-  if (!version_.bound() ||
-      version_.query_value(buffer, L"\\", &found, &found_length) == FALSE) {
+  if (version_.query_value(buffer, L"\\", &found, &found_length) == FALSE) {
     return false;
   }
   *block = found;
@@ -123,30 +123,19 @@ CredentialView Win32Platform::CredentialAt(const CredentialArray* credentials,
 }
 
 void Win32Platform::CredDeleteW(const WideChar* target_name, std::uint32_t type) {
-  if (credentials_.bound()) {
-    credentials_.remove(Wide(target_name), type, 0);
-  }
+  credentials_.remove(Wide(target_name), type, 0);
 }
 
-void Win32Platform::CredFree(CredentialArray* credentials) {
-  if (credentials_.bound()) {
-    credentials_.free(credentials);
-  }
-}
+void Win32Platform::CredFree(CredentialArray* credentials) { credentials_.free(credentials); }
 
 // --- WMI -------------------------------------------------------------------
 
 ComString* Win32Platform::SysAllocString(const WideChar* text) {
-  if (!com_.bound()) {
-    return nullptr;
-  }
   return reinterpret_cast<ComString*>(com_.alloc_string(Wide(text)));
 }
 
 void Win32Platform::SysFreeString(ComString* text) {
-  if (com_.bound()) {
-    com_.free_string(reinterpret_cast<BSTR>(text));
-  }
+  com_.free_string(reinterpret_cast<BSTR>(text));
 }
 
 HRESULT Win32Platform::CoInitializeSecurity() {

@@ -485,7 +485,7 @@ HMODULE WINAPI FakeLoadLibraryExW(LPCWSTR name, HANDLE file, DWORD flags) {
       return ModuleHandle(i + 1);
     }
   }
-  windows.last_error = ERROR_MOD_NOT_FOUND;
+  windows.last_error = windows.load_failure_error;
   return nullptr;
 }
 

@@ -51,6 +51,7 @@ class FakeWindows {
   bool exports_set_dll_directory = true;
   BOOL set_default_dll_directories_result = TRUE;
   std::set<std::string> unloadable_libraries;  // file names LoadLibraryExW refuses
+  DWORD load_failure_error = ERROR_MOD_NOT_FOUND;  // the last error a refused load leaves
   std::set<std::string> missing_exports;       // names GetProcAddress refuses
   std::wstring system_directory = L"C:\\windows\\system32";
   bool system_directory_fails = false;  // GetSystemDirectoryW returns 0

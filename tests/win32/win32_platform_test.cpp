@@ -313,6 +313,14 @@ TEST(Win32PlatformTest, AFailedStepEndsTheRunWithItsCodeAndNothingAfterItRuns) {
   } rows[] = {
       {"ole32.dll missing", [](FakeWindows& w, HRESULT) { w.unloadable_libraries = {"ole32.dll"}; },
        HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), {"LoadLibraryExW"}},
+      // A loader that fails without saying why must not make the failure
+      // read as a success (exit status 0, "installed").
+      {"ole32.dll missing, no last error",
+       [](FakeWindows& w, HRESULT) {
+         w.unloadable_libraries = {"ole32.dll"};
+         w.load_failure_error = ERROR_SUCCESS;
+       },
+       static_cast<HRESULT>(0x8007007E), {"LoadLibraryExW"}},
       {"oleaut32.dll missing",
        [](FakeWindows& w, HRESULT) { w.unloadable_libraries = {"oleaut32.dll"}; },
        HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), {"LoadLibraryExW", "LoadLibraryExW"}},
