@@ -38,8 +38,12 @@ set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
   ${_syscheck_gcc_dir}/include/c++
   ${_syscheck_gcc_dir}/include/c++/${_triplet}
   ${_syscheck_gcc_dir}/include/c++/backward)
+# -B: link GCC's crtbegin.o and crtend.o, as g++ does, not MinGW-w64's own.
+# libgcc's DWARF unwinder finds a program's frames only through the
+# registration that GCC's crtbegin.o makes; with MinGW-w64's, a C++
+# exception thrown in the program can never be caught and ends it.
 foreach(kind EXE SHARED MODULE)
-  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${_syscheck_gcc_dir}")
+  set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${_syscheck_gcc_dir} -B${_syscheck_gcc_dir}")
 endforeach()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_triplet})
