@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/parse_command_line.h"
@@ -67,7 +68,7 @@ class CountingPlatform final : public Platform {
   [[noreturn]] static void Unreachable() { std::abort(); }
 };
 
-bool IsCanonicalUpdateTarget(const std::u16string& target) {
+bool IsCanonicalUpdateTarget(std::u16string_view target) {
   if (target.size() < 3 || target[0] != u'K' || target[1] != u'B') return false;
   // Reads the number back and prints it again: only the canonical decimal
   // form of a 32-bit integer survives that unchanged.
@@ -82,21 +83,28 @@ bool IsCanonicalUpdateTarget(const std::u16string& target) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  std::vector<std::u16string> originals = {u"syscheck.exe"};
-  std::u16string current;
-  for (const char16_t unit : input.RestAsUnits()) {
-    if (unit == u'\0') {
-      originals.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(unit);
+  const std::u16string units = input.RestAsUnits();
+  // The arguments, as views into the input: each NUL ends one (so two NULs
+  // in a row make an empty one); what follows the last NUL is one more when
+  // it is not empty. Element 0 is the program's name.
+  static constexpr std::u16string_view kProgram = u"syscheck.exe";
+  std::vector<std::u16string_view> originals = {kProgram};
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (units[i] == u'\0') {
+      originals.emplace_back(units.data() + begin, i - begin);
+      begin = i + 1;
     }
   }
-  if (!current.empty()) originals.push_back(current);
+  if (begin < units.size()) originals.emplace_back(units.data() + begin, units.size() - begin);
 
+  // Each argument in a heap block of its exact size, so that
+  // AddressSanitizer reports any write beyond it.
   std::vector<std::unique_ptr<WideChar[]>> storage;
   std::vector<WideChar*> arguments;
-  for (const std::u16string& original : originals) {
+  storage.reserve(originals.size());
+  arguments.reserve(originals.size() + 1);
+  for (const std::u16string_view original : originals) {
     storage.emplace_back(new WideChar[original.size() + 1]);
     std::copy(original.begin(), original.end(), storage.back().get());
     storage.back()[original.size()] = u'\0';
@@ -112,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool file_version_form = count >= 4;
   for (std::int32_t i = 0; i < count; ++i) {
-    const std::u16string now(storage[static_cast<std::size_t>(i)].get());
-    const std::u16string& before = originals[static_cast<std::size_t>(i)];
+    const std::u16string_view now(storage[static_cast<std::size_t>(i)].get());
+    const std::u16string_view before = originals[static_cast<std::size_t>(i)];
     if (file_version_form && i >= 3) {
       // A range argument reads as itself or, once accepted, without its
       // two parentheses.
@@ -129,11 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result == kS_OK) {
     std::uint32_t length = 0;
     FUZZ_CHECK(BoundedLength(target.text, kCheckTargetChars, &length) == kS_OK);
-    const std::u16string text(target.text, length);
+    const std::u16string_view text(target.text, length);
     FUZZ_CHECK(file_version_form ? text == u"DLL" : IsCanonicalUpdateTarget(text));
   }
   // The store is touched only for an accepted "KB... NPC".
-  const bool asked_for_removal = result == kS_OK && count == 3 && originals[2] == u"NPC";
+  const bool asked_for_removal = result == kS_OK && count == 3 && originals[2] == std::u16string_view(u"NPC");
   FUZZ_CHECK(platform.enumerations == (asked_for_removal ? 1 : 0));
   return 0;
 }
