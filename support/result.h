@@ -14,10 +14,10 @@ namespace syscheck {
 // values failures; only 0 answers yes.
 using HRESULT = std::int32_t;
 
+// Only the codes that the tool itself makes. The others of its answers
+// (S_FALSE and WBEM_S_FALSE, 1; WBEM_S_TIMEDOUT, 0x40004; the platform's
+// failures) are handed on from the platform's calls unchanged.
 inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
-inline constexpr HRESULT WBEM_S_FALSE = 1;
-inline constexpr HRESULT WBEM_S_TIMEDOUT = 0x00040004;
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
