@@ -1,26 +1,17 @@
 # Cross build for 32-bit Windows with Clang (Debian clang and lld,
 # --target=i686-w64-mingw32) against MinGW-w64's headers and libraries and
-# the C++ library of Debian's MinGW-w64 g++. SYSCHECK_MINGW_THREADS picks
-# which of that g++'s two builds, as in i686-w64-mingw32.cmake: win32 for
-# the product, posix (with winpthread) for the GoogleTest programs.
+# the C++ library of Debian's MinGW-w64 g++ of the thread model
+# SYSCHECK_MINGW_THREADS names (mingw_target.cmake).
 #
 # Clang 14 finds no C++ library in Debian's layout: it looks for GCC
 # folders named by a version number, and Debian's are named 12-win32 and
 # 12-posix. So the folder is asked of that g++ itself and named here.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw_target.cmake)
 
-if(NOT SYSCHECK_MINGW_THREADS)
-  set(SYSCHECK_MINGW_THREADS win32)
-endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SYSCHECK_MINGW_THREADS)
-
-set(_triplet i686-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER NAMES clang++ REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES clang REQUIRED)
 set(CMAKE_CXX_COMPILER_TARGET ${_triplet})
 set(CMAKE_C_COMPILER_TARGET ${_triplet})
-find_program(CMAKE_RC_COMPILER NAMES ${_triplet}-windres REQUIRED)
 find_program(_syscheck_lld NAMES ld.lld REQUIRED)
 
 find_program(_syscheck_mingw_gxx NAMES ${_triplet}-g++-${SYSCHECK_MINGW_THREADS} REQUIRED)
@@ -45,8 +36,3 @@ set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${_syscheck_gcc_dir} -B${_syscheck_gcc_dir}")
 endforeach()
-
-set(CMAKE_FIND_ROOT_PATH /usr/${_triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

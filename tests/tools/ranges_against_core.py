@@ -28,16 +28,7 @@ def main(oracle):
                 labels.append(f"{' '.join(options)}, version {'.'.join(map(str, version))}")
     done = subprocess.run([oracle], input="\n".join(lines) + "\n", capture_output=True,
                           text=True, check=True)
-    answers = done.stdout.split()
-    if len(answers) != len(lines):
-        sys.exit(f"ranges_against_core: {len(answers)} answers for {len(lines)} cases")
-    wrong = [f"{label}: {got}, expected {want}"
-             for label, got, want in zip(labels, answers, expected) if got != want]
-    for line in wrong[:20]:
-        print(line, file=sys.stderr)
-    print(f"ranges_against_core: {len(lines)} cases, {len(wrong)} wrong")
-    return 1 if wrong else 0
-
+    return range_cases.verdict("ranges_against_core", labels, expected, done.stdout.split())
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1]))

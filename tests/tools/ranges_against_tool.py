@@ -82,14 +82,8 @@ def main(build_dir):
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
         with open(answers_file) as f:
             answers = f.read().split()
-        if len(answers) != len(expected):
-            sys.exit(f"ranges_against_tool: {len(answers)} answers for {len(expected)} cases")
-        wrong = [f"{label}: {got}, expected {want}"
-                 for label, got, want in zip(labels, answers, expected) if got != want]
-        for line in wrong[:20]:
-            print(line, file=sys.stderr)
-        print(f"ranges_against_tool: {len(expected)} cases on {len(files)} files, {len(wrong)} wrong")
-        return 1 if wrong else 0
+        return range_cases.verdict("ranges_against_tool", labels, expected, answers,
+                                   f"cases on {len(files)} files")
     finally:
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(folder, ignore_errors=True)
