@@ -6,19 +6,18 @@ forms beside near misses. The property against syscheck itself is
 ranges_against_tool.py and ranges_against_core.py."""
 
 import functools
-import importlib.util
 import io
 import itertools
 import os
 import random
+import sys
 import unittest
 from contextlib import redirect_stderr, redirect_stdout
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SPEC = importlib.util.spec_from_file_location(
-    "syscheck_ranges", os.path.join(HERE, "..", "..", "tools", "syscheck_ranges.py"))
-ranges = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(ranges)
+# The helper as shipped, imported from tools/ beside this folder.
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import syscheck_ranges as ranges  # noqa: E402
 
 
 def holds(bounds, version):
