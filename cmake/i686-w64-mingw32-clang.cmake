@@ -12,6 +12,7 @@ find_program(CMAKE_CXX_COMPILER NAMES clang++ REQUIRED)
 find_program(CMAKE_C_COMPILER NAMES clang REQUIRED)
 set(CMAKE_CXX_COMPILER_TARGET ${_triplet})
 set(CMAKE_C_COMPILER_TARGET ${_triplet})
+# -fuse-ld=lld below: fail here, not at the first link, when lld is missing.
 find_program(_syscheck_lld NAMES ld.lld REQUIRED)
 
 find_program(_syscheck_mingw_gxx NAMES ${_triplet}-g++-${SYSCHECK_MINGW_THREADS} REQUIRED)

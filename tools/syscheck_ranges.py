@@ -52,17 +52,6 @@ def format_version(parts):
     return ".".join(str(p) for p in parts)
 
 
-def successor(version):
-    """The next version as a whole, or None after the last one."""
-    parts = list(version)
-    for i in reversed(range(len(parts))):
-        if parts[i] < PART_MAX:
-            parts[i] += 1
-            return tuple(parts)
-        parts[i] = 0
-    return None
-
-
 def predecessor(version):
     """The version before this one as a whole, or None before the first."""
     parts = list(version)
@@ -228,9 +217,12 @@ def file_version_of(path):
         sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
         optional = pe + 24
         magic = struct.unpack_from("<H", data, optional)[0]
-        directories = optional + {0x10B: 96, 0x20B: 112}.get(magic, -optional - 1)
-        if directories < 0:
+        # The data directories follow the optional header's fixed fields:
+        # 96 bytes of them in a PE32 file, 112 in a PE32+ (64-bit) one.
+        fixed_fields = {0x10B: 96, 0x20B: 112}.get(magic)
+        if fixed_fields is None:
             raise ValueError("unknown optional header")
+        directories = optional + fixed_fields
         count = struct.unpack_from("<I", data, directories - 4)[0]
         resource_rva = struct.unpack_from("<I", data, directories + 8 * 2)[0] if count > 2 else 0
         table = optional + optional_size

@@ -33,18 +33,14 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
 }
 
-# build_windows [PRESET [TARGET...]]: builds a Windows preset, windows-x86
-# (g++, the build that ships) unless another is named: all of it, or only
-# the TARGETs. The build's progress goes to stderr, so that a caller may
-# keep stdout for its answer.
+# build_windows [PRESET]: builds the Windows preset PRESET, or windows-x86
+# (g++, the build that ships). The build's progress goes to stderr, so that
+# a caller may keep stdout for its answer.
 build_windows() {
   local preset=${1:-windows-x86}
-  shift || true
-  local targets=()
-  [ $# -gt 0 ] && targets=(--target "$@")
-  echo "building build/$preset${targets:+ (${*})}" >&2
+  echo "building build/$preset" >&2
   cmake --preset "$preset" -S "$repo_root" >/dev/null
-  cmake --build --preset "$preset" "${targets[@]}" >&2
+  cmake --build --preset "$preset" >&2
 }
 
 # use_wine_prefix DIR: runs Wine in $WINEPREFIX, or DIR when it is unset,

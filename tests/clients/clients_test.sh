@@ -142,7 +142,7 @@ cmd)
   cp "$build/syscheck.exe" "$source_dir/tests/clients/errorlevel_warning.bat" "$work/"
   # The README's line, in the form cmd /c ""C:\...\syscheck_check.bat" KB..."
   # (cmd strips the outer quotes and keeps the inner ones around the path).
-  readme_call=$(grep -m 1 -E '^cmd /c ""[A-Z]:\\.* .*\\syscheck_check\.bat" KB[0-9]+"$' "$source_dir/README.md") ||
+  grep -q -E '^cmd /c ""[A-Z]:\\.* .*\\syscheck_check\.bat" KB[0-9]+"$' "$source_dir/README.md" ||
     fail "the README gives no cmd /c \"\"...\" ...\" line for a batch file in a path with spaces"
   for row in "${rows[@]}"; do
     IFS='|' read -r code signed arguments <<<"$row"

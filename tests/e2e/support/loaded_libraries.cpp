@@ -2,8 +2,10 @@
 
 #include <psapi.h>
 
+#include "support/machine.h"
+#include "support/process.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cwctype>
 #include <string>
 
@@ -34,12 +36,6 @@ std::wstring NameOf(HANDLE process, const LOAD_DLL_DEBUG_INFO& info, bool& whole
   if (length > 0 && length < room) return LowerLeaf(path.substr(0, length));
   whole = false;
   return L"";
-}
-
-std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
-  return text;
 }
 
 // The names in the import directory of a PE file's bytes.
@@ -118,9 +114,7 @@ constexpr DWORD kStatusWx86Breakpoint = 0x4000001F;
 std::vector<std::wstring> ImportClosure(const std::wstring& path) {
   std::vector<std::wstring> closure;
   std::vector<std::wstring> to_read = ImportedNames(FileBytes(path));
-  wchar_t system[MAX_PATH] = {};
-  const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
-  const std::wstring directory(system, length < MAX_PATH ? length : 0);
+  const std::wstring directory = SystemDirectory();
   while (!to_read.empty()) {
     const std::wstring name = to_read.back();
     to_read.pop_back();
