@@ -79,13 +79,14 @@ def _line(args, file_name):
         below=windows_below or given_once(args.below, "--below"), to=given_once(args.to, "--to"),
         exactly=given_once(args.exactly, "--exactly"))
     words = [intervals.range_argument(r) for r in intervals.ranges_for(low, high)]
+    notes = []
     if file_name is not None:
-        names.check_file_name(file_name)
+        file_name, notes = names.name_to_write(file_name)
         words = ["DLL", file_name] + words
     print(hosts.line_for(host, words) if host else grammar.windows_command_line(words))
     for warning in filter(None, (releases.enablement_warning(file_name, b) for b in written)):
         print(f"syscheck_ranges.py: warning: {warning}", file=sys.stderr)
-    for note in releases.also_holds(low, high, families):
+    for note in notes + releases.also_holds(low, high, families):
         print(f"syscheck_ranges.py: note: {note}", file=sys.stderr)
     return 0
 

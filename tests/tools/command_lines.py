@@ -12,7 +12,7 @@ ACCEPTED = {
     "intervals": [
         (["--exactly", "1.2.30.4"], "(1.2.30.4,1.2.30.4)"),
         (["--exactly", "6.*"], "(6.0.0.0,6.65535.65535.65535)"),
-        (["--exactly", "10.0.19045.*"], "(10.0.19045.0,10.0.19045.65535)"),
+        (["--exactly", "10.0.19041.*"], "(10.0.19041.0,10.0.19041.65535)"),
         (["--at-least", "10.0.*"], "(10.0.0.0,65535.65535.65535.65535)"),
         (["--at-least", "10.0"], "(10.0.0.0,65535.65535.65535.65535)"),
         (["--to", "6.3.*"], "(0.0.0.0,5.65535.65535.65535) (0.0.0.0,6.3.65535.65535)"),
@@ -25,10 +25,18 @@ ACCEPTED = {
     "names": [
         (["--exactly", "1.2.3.4", "--file", "kernel32.dll"], "DLL kernel32.dll (1.2.3.4,1.2.3.4)"),
         # A folder below the system directory is no trap.
-        (["--exactly", "1.2.3.4", "--file", "drivers\\etc\\hosts"], "DLL drivers\\etc\\hosts (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "drivers\\etc\\hosts"], "DLL drivers\\etc\\hosts.dll (1.2.3.4,1.2.3.4)"),
         (["--exactly", "1.2.3.4", "--file", "my file.dll"], 'DLL "my file.dll" (1.2.3.4,1.2.3.4)'),
         (["--exactly", "1.2.3.4", "--file", "COM1\\x.dll"], "DLL COM1\\x.dll (1.2.3.4,1.2.3.4)"),
-        (["--exactly", "1.2.3.4", "--file", "COM10"], "DLL COM10 (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "COM10"], "DLL COM10.dll (1.2.3.4,1.2.3.4)"),
+        # A name is written as Windows reads it: .dll added to a name with
+        # no extension, trailing dots and blanks dropped; a trailing "."
+        # names a file with no extension.
+        (["--exactly", "1.2.3.4", "--file", "kernel32"], "DLL kernel32.dll (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "kernel32.dll."], "DLL kernel32.dll (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "kernel32.dll  "], "DLL kernel32.dll (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "kernel32 "], "DLL kernel32.dll (1.2.3.4,1.2.3.4)"),
+        (["--exactly", "1.2.3.4", "--file", "drivers\\etc\\hosts."], "DLL drivers\\etc\\hosts. (1.2.3.4,1.2.3.4)"),
         (["--exactly", "1.2.3.4", "--file", "system32.dll"], "DLL system32.dll (1.2.3.4,1.2.3.4)"),
     ],
 }
@@ -64,6 +72,7 @@ REFUSED = {
         (["--exactly", "1.2.3.4", "--file", "lpt\u00b9"], "as a device"),
         (["--exactly", "1.2.3.4", "--file", "NUL "], "as a device"),
         (["--exactly", "1.2.3.4", "--file", "com0.tar.gz"], "as a device"),
+        (["--exactly", "1.2.3.4", "--file", "drivers\\etc\\"], "ends in a folder"),
     ],
     "pe": [
         (["--version-of", __file__], "not a Windows program"),
@@ -76,7 +85,6 @@ REFUSED = {
         (["--below-windows", "11-25H2"], "--below-windows 11-24H2 holds"),
         (["--at-least-windows", "10-1909"], "--at-least-windows 10-1903 holds"),
         (["--at-least-windows", "9"], "no such release"),
-        (["--at-least-windows", "10"], "no such release"),
         (["--at-least-windows", "8", "--file", "user32.dll"], "ask about user32.dll by its own version"),
         (["--at-least-windows", "8", "--at-least", "6.2"], "not both"),
         (["--below-windows", "8", "--to", "7.*"], "not both"),

@@ -23,16 +23,18 @@ class ReleasesTest(support.RefusesItsRows, unittest.TestCase):
                 continue
             build, files_build = release.reports[2], release.files[2]
             for option in ("--at-least", "--below"):
-                for file_name in ("kernel32.dll", "NTDLL.DLL"):
-                    argv = [option, f"10.0.{build}", "--file", file_name]
+                # Without --file the ranges may be asked of either file.
+                for file_name in ("kernel32.dll", "NTDLL.DLL", "kernel32", None):
+                    argv = [option, f"10.0.{build}"] + (["--file", file_name] if file_name else [])
                     with self.subTest(argv=argv):
                         status, out, err = run(argv)
-                        self.assertEqual((status, out.count("\n"), err.count("\n")), (0, 1, 1), err)
+                        warnings = [line for line in err.splitlines() if ": warning: " in line]
+                        self.assertEqual((status, out.count("\n"), len(warnings)), (0, 1, 1), err)
                         self.assertIn(f"10.0.{files_build}", err)
                         self.assertIn(release.title, err)
         for argv in (["--at-least", "10.0.19041", "--file", "kernel32.dll"],
                      ["--at-least", "10.0.19045", "--file", "user32.dll"],
-                     ["--at-least", "10.0.19045"]):
+                     ["--at-least", "10.0.19045", "--file", "kernel32.dll.mui"]):
             with self.subTest(argv=argv):
                 self.assertEqual(run(argv)[2], "", "no warning")
 
@@ -40,6 +42,9 @@ class ReleasesTest(support.RefusesItsRows, unittest.TestCase):
     RELEASE_NAMES = [
         (["--at-least-windows", "10-1809"], ["--at-least", "10.0.17763", "--file", "kernel32.dll"]),
         (["--at-least-windows", "11-24h2"], ["--at-least", "10.0.26100", "--file", "kernel32.dll"]),
+        # A bare 10 or 11 names the first release of each.
+        (["--at-least-windows", "10"], ["--at-least", "10.0.10240", "--file", "kernel32.dll"]),
+        (["--below-windows", "11"], ["--below", "10.0.22000", "--file", "kernel32.dll"]),
         (["--at-least-windows", "7-sp1"], ["--at-least", "6.1.7601", "--file", "kernel32.dll"]),
         (["--at-least-windows", "xp-x64-sp2"], ["--at-least", "5.2.3790.3959", "--file", "kernel32.dll"]),
         (["--at-least-windows", "XP-SP3", "--below-windows", "vista-sp1"],

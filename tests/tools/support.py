@@ -35,11 +35,12 @@ def run(argv):
 
 def assert_accepted(test, rows):
     """Each (argv, line or None) prints one line (that line, where given),
-    nothing on stderr, and exits 0."""
+    nothing on stderr but notes, and exits 0."""
     for argv, expected in rows:
         with test.subTest(argv=argv):
             status, out, err = run(argv)
-            test.assertEqual((status, err), (0, ""))
+            others = [line for line in err.splitlines() if not line.startswith("syscheck_ranges.py: note: ")]
+            test.assertEqual((status, others), (0, []), err)
             test.assertEqual(out.count("\n"), 1)
             if expected is not None:
                 test.assertEqual(out.strip(), expected)

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-"""The one kind of refusal the helper makes, and the refusal of an option
-given twice."""
+"""The one kind of refusal the helper makes, the refusal of an option
+given twice, and how a text that the author typed is shown in a message."""
 
 
 class UsageError(Exception):
@@ -15,3 +15,9 @@ def given_once(values, option):
     if len(values) > 1:
         raise UsageError(f"{option} is given {len(values)} times; give it once")
     return values[0]
+
+
+def shown(text):
+    """`text` in quotes, as typed: no backslash doubled (repr would show
+    drivers\\etc as drivers\\\\etc)."""
+    return f'"{text}"' if "'" in text else f"'{text}'"

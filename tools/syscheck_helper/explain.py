@@ -1,147 +1,160 @@
 # SPDX-License-Identifier: MIT
 """--explain: a syscheck command line read exactly as the tool reads it,
-and the traps in it."""
+and the traps in it: every place where that reading differs from the text
+as written, unless the text is the documented way to say it. Each trap
+comes with its next steps (next_steps.py)."""
 
+import collections
+import itertools
 import re
 import sys
 
-from . import grammar, intervals, names, releases, versions
+from . import as_written, grammar, names, next_steps, range_text, rejections, releases, versions
+from .errors import shown
+from .next_steps import command
 
-MAX = versions.PART_MAX
 PART_NAMES = ("major", "minor", "build", "revision")
 
+# A trap: what differs, and the next steps (helper commands, or one
+# sentence that says why no line can mean it).
+Trap = collections.namedtuple("Trap", "text nexts")
 
-def _clamp(component):
-    return min(max(component, 0), MAX)
+
+class Explanation:
+    """What a line asks (`said`), what else to know of it (`notes`), its
+    traps, and the next steps that write what it plainly means (`plain`)."""
+
+    def __init__(self):
+        self.said, self.notes, self.traps = [], [], []
+        self.plain = []  # the next steps that write what the line plainly means
+
+
+    def trap(self, text, nexts):
+        self.traps.append(Trap(text, list(nexts)))
 
 
 def _box(bounds):
     """The versions a range holds, as one interval per part; None if none."""
-    low, high = bounds
-    box = tuple((_clamp(lo), _clamp(hi)) for lo, hi in zip(low, high))
+    box = tuple((as_written.clamp(lo), as_written.clamp(hi)) for lo, hi in zip(*bounds))
     return box if all(lo <= hi for lo, hi in box) else None
 
 
-def _merged_intervals(pairs):
-    """The whole-version intervals [low, high], merged where they overlap
-    or touch."""
-    merged = []
-    for low, high in sorted(pairs):
-        if merged:
-            last_low, last_high = merged[-1]
-            after = versions.predecessor(low)
-            if after is None or after <= last_high:
-                merged[-1] = (last_low, max(last_high, high))
-                continue
-        merged.append((low, high))
-    return merged
+def _update_line(reading, out):
+    number = reading.update_number
+    out.plain = [command("--explain", f"KB{number}", *reading.words[1:2])]
+    out.said.append(f"asks whether update KB{number} is installed (WMI's Win32_QuickFixEngineering, "
+                    "at most 30 s)")
+    first = reading.words[0]
+    if first[2:] != str(number) or number < 0:
+        if number < 0:
+            nexts = ["no machine lists an update with a negative number, so no line can mean it"]
+        elif number == range_text.INT_MAX and not first[2:].lstrip("+0").startswith("2147483647"):
+            nexts = ["the tool reads no update number above 2147483647, so no line can mean it"]
+        else:
+            nexts = [command("--explain", f"KB{number}", *reading.words[1:2])]
+        out.trap(f"{shown(first)} reads as KB{number}: the number is read like a C number (blanks, "
+                 "one sign, leading zeros, digits up to the first other character, saturated), and "
+                 f"a machine lists the update as KB{number}", nexts)
+    if reading.npc:
+        out.said.append("and first deletes the stored credential Ombrevale\\*")
+    elif len(reading.words) > 1:
+        second = reading.words[1]
+        if second.upper() == "NPC":
+            out.trap(f"{shown(second)} is not read: only NPC, in capitals, deletes the credential",
+                     [command("--explain", f"KB{number}", "NPC"), command("--explain", f"KB{number}")])
+        elif re.fullmatch(r"(?i)KB\+?[0-9]+", second):
+            out.trap(f"the second update {shown(second)} is not read: the tool asks about one update "
+                     "per run; run it once for each", [command("--explain", f"KB{number}"),
+                                                       command("--explain", second.upper())])
+        else:
+            out.trap(f"the second argument {shown(second)} is not read: only NPC may follow the update",
+                     [command("--explain", f"KB{number}")])
 
 
-def _first_difference(boxes, whole):
-    """A version that the boxes (the tool's reading) and the whole-version
-    intervals (the author's) do not agree on, or None: each cell that the
-    edges of both cut the versions into answers alike throughout."""
-    cut_boxes = list(boxes)
-    for low, high in whole:
-        cut_boxes += intervals.maximal_boxes(low, high)
-    for point in intervals.cells(cut_boxes):
-        by_tool = any(all(lo <= p <= hi for p, (lo, hi) in zip(point, box)) for box in boxes)
-        by_author = any(low <= point <= high for low, high in whole)
-        if by_tool != by_author:
-            return point, by_tool
-    return None
+def _file_names(file_name, out):
+    """The names the next steps write (None: the commands give ranges
+    only), after the name's own traps."""
+    if not file_name:
+        out.trap("an empty name names the system directory itself, which has no file version",
+                 ["no line can ask for the system directory's version: it has none"])
+        return [None]
+    found = names.traps(file_name)
+    fixes = [fixed for _, _, fixed in found if fixed]
+    return fixes[-1] if fixes else ([None] if found else [file_name])
 
 
-def _helper_command(low, high, file_name):
-    words = ["syscheck_ranges.py"]
-    if low == high:
-        words += ["--exactly", versions.format_version(low)]
-    else:
-        if low != (0,) * versions.PARTS:
-            words += ["--from", versions.format_version(low)]
-        if high != (MAX,) * versions.PARTS:
-            words += ["--to", versions.format_version(high)]
-        if len(words) == 1:
-            words += ["--at-least", "0"]
-    if file_name is not None:
-        words += ["--file", f"'{file_name}'" if re.search(r"[^\w.\\/-]", file_name) else file_name]
-    return " ".join(words)
-
-
-def explain(words):
-    """(what the line asks, the traps in it): lines of text. No trap means
-    the line asks what it seems to."""
-    reading = grammar.Reading(words)
-    said, traps = [], []
-    if reading.rejection:
-        said.append(f"syscheck rejects this line: {reading.rejection}; it answers E_INVALIDARG "
-                    "(0x80070057) on every machine")
-        traps.append("a line that the tool rejects")
-        return said, traps
-    if reading.form == "update":
-        said.append(f"asks whether update KB{reading.update_number} is installed (WMI's "
-                    "Win32_QuickFixEngineering, at most 30 s)")
-        if reading.words[0][2:] != str(reading.update_number):
-            traps.append(f"{reading.words[0]!r} reads as KB{reading.update_number}: the number "
-                         "is read like a C number, up to its first non-digit, and saturated")
-        if reading.npc:
-            said.append("and first deletes the stored credential Ombrevale\\*")
-        elif len(reading.words) > 1:
-            if reading.words[1].upper() == "NPC":
-                traps.append(f"{reading.words[1]!r} is ignored: only NPC, in capitals, deletes the "
-                             "credential")
-            else:
-                said.append(f"the second argument {reading.words[1]!r} is ignored")
-        return said, traps
-
+def _file_version_line(reading, out):
     file_name = reading.file_name
-    said.append(f"asks whether the file version of {file_name!r}, looked up in the system "
-                "directory (SysWOW64 on 64-bit Windows), lies in one of these ranges, each part "
-                "within its own bounds:")
-    for trap in names.traps(file_name) if file_name else ["an empty name names the system directory itself"]:
-        traps.append(f"the name {file_name!r}: {trap}")
-    boxes, whole = [], []
-    for argument, inner, bounds in reading.ranges:
+    out.said.append(f"asks whether the file version of {shown(file_name)} lies in one of these "
+                    "ranges, each part within its own bounds:")
+    where = names.where_said(file_name) if file_name else "in the system directory"
+    if file_name and names.where_read(file_name) == "system32":
+        out.notes.append(f"{names.as_read(file_name)} is read {where}")
+    fixed_names = _file_names(file_name, out)
+    boxes, readings, traps = [], [[]], []
+    for argument, _, bounds in reading.ranges:
+        meaning = as_written.meaning(argument)
         if bounds is None:
-            said.append(f"  {argument}: holds nothing (a component is missing: the tool needs four "
-                        "in each bound)")
-            traps.append(f"the range {argument} holds nothing")
-            continue
-        box = _box(bounds)
-        parts = ", ".join(f"{name} {lo}..{hi}" for name, (lo, hi) in
-                          zip(PART_NAMES, zip(bounds[0], bounds[1])))
-        said.append(f"  {argument}: {parts}")
-        for which, bound in zip(("low", "high"), bounds):
-            outside = [c for c in bound if c < 0 or c > MAX]
-            if outside:
-                traps.append(f"the range {argument}'s {which} bound reads as "
-                             f"{'.'.join(map(str, bound))}: parts lie between 0 and 65535")
-        # What an author reads (a,b) to mean: the whole versions from a to b.
-        low = tuple(_clamp(c) for c in bounds[0])
-        high = tuple(_clamp(c) for c in bounds[1])
-        if low <= high:
-            whole.append((low, high))
-        if box is None:
-            traps.append(f"the range {argument} holds nothing: in some part its low bound lies above "
-                         "its high bound")
-            continue
-        boxes.append(box)
-    if file_name is not None and file_name.lower() in releases.CORE_FILES:
+            out.said.append(f"  {argument}: holds nothing (a component is missing: the tool needs four "
+                            "in each bound)")
+        else:
+            out.said.append(f"  {argument}: " + ", ".join(
+                f"{name} {lo}..{hi}" for name, (lo, hi) in zip(PART_NAMES, zip(*bounds))))
+            box = _box(bounds)
+            if box is not None:
+                boxes.append(box)
+        read_as = "nothing" if bounds is None else "(" + ",".join(".".join(map(str, b)) for b in bounds) + ")"
+        if meaning.problems:
+            traps.append((f"the range {argument} is not written (A.B.C.D,A.B.C.D) in decimal parts: "
+                          + "; ".join(meaning.problems) + f". The tool reads {read_as}", None))
+        elif bounds is not None:
+            for which, bound in zip(("low", "high"), bounds):
+                if any(c < 0 or c > as_written.MAX for c in bound):
+                    traps.append((f"the range {argument}'s {which} bound reads as "
+                                  f"{'.'.join(map(str, bound))}: parts lie between 0 and 65535", None))
+            if _box(bounds) is None:
+                traps.append((f"the range {argument} holds nothing: in some part its low bound lies "
+                               "above its high bound", None))
+        if meaning.readings is None:
+            readings = None
+        elif readings is not None:
+            readings = [a + b for a, b in itertools.product(readings, meaning.readings)]
+    if names.where_read(file_name) != "system32":
+        out.said.append(f"the file is looked up {where}")
+    if file_name is not None and names.as_read(file_name).lower() in releases.CORE_FILES:
         held = [releases.held_spans(lambda version: reading.answer(version) == grammar.S_OK, family)
                 for family in releases.FAMILIES]
         held = [spans for spans in held if spans]
-        said.append("on Windows, it holds the first file version of " + ("; ".join(held) if held else "no release"))
-    merged = _merged_intervals(whole)
+        out.said.append("on Windows, it holds the first file version of " + ("; ".join(held) if held else "no release"))
+
+    def steps(reading_list, names_list):
+        if reading_list is None:
+            return [f"no line can mean what the ranges say: {read_as_all}"]
+        return [step for r in reading_list for n in names_list for step in next_steps.for_intervals(r, n)]
+
+    read_as_all = ("write each bound as four decimal parts from 0 to 65535, such as "
+                   "(10.0.19041.0,10.0.19041.65535), and ask the helper for the ranges")
+    out.plain = steps(readings, fixed_names[:1])
+    for kind, why, fixed in names.traps(file_name) if file_name else []:
+        out.trap(f"the name {shown(file_name)}: {why}",
+                 steps(readings, fixed) if fixed else [why if kind == "device" else
+                                                      "no line can name that file: " + why])
+    for text, _ in traps:
+        out.trap(text, steps(readings, fixed_names[:1]))
+    if readings is None or len(readings) != 1:
+        return
     # A build that only an enablement package reports, at an end of the
     # versions the line means (not inside it, where the helper's own ranges
     # put such bounds).
-    if file_name is not None:
-        for low, high in merged:
-            for bound in (low, high):
-                warning = releases.enablement_warning(file_name, bound)
-                if warning and warning not in traps:
-                    traps.append(warning)
-    difference = _first_difference(boxes, merged)
+    reading_now = next_steps.merged(readings[0])
+    for low, high in reading_now:
+        for bound in (low, high):
+            warning = None if file_name is None else releases.enablement_warning(file_name, bound)
+            if warning and warning not in (t.text for t in out.traps):
+                # Each end that names such a build asks for its files' build instead.
+                moved = [tuple(releases.enablement_base(b) or b for b in pair) for pair in reading_now]
+                out.trap(warning, steps([moved], fixed_names[:1]))
+    difference = next_steps.same_versions(boxes, readings[0])
     if difference is not None:
         point, by_tool = difference
         version = versions.format_version(point)
@@ -149,23 +162,42 @@ def explain(words):
             why = f"{version} is held by a range, though it lies outside every interval from low to high"
         else:
             why = f"{version} lies in an interval from low to high, but no range holds it"
-        traps.append("the ranges, read part by part, are not the intervals from each low bound to "
-                     f"its high bound: {why}. For those intervals, ask the helper: " +
-                     "; ".join(_helper_command(low, high, file_name) for low, high in merged))
-    return said, traps
+        out.trap("the ranges, read part by part, are not the intervals from each low bound to its high "
+                 f"bound: {why}. For those intervals, ask the helper", steps(readings, fixed_names[:1]))
+
+
+def explain(words):
+    """The Explanation of syscheck's arguments `words`. No trap means the
+    line asks what it plainly says."""
+    reading = grammar.Reading(words)
+    out = Explanation()
+    if reading.rejection:
+        out.said.append(f"syscheck rejects this line: {reading.rejection}; it answers E_INVALIDARG "
+                        "(0x80070057) on every machine")
+        text, nexts = rejections.next_steps_of(reading, lambda fixed: explain(fixed).plain)
+        out.trap(text, nexts)
+    elif reading.form == "update":
+        _update_line(reading, out)
+    else:
+        _file_version_line(reading, out)
+    return out
 
 
 def main(line):
-    """--explain: 0 when the line asks what it seems to, 1 when it holds a
-    trap (a rejected line among them), 2 when no line is given."""
+    """--explain: 0 when the line asks what it plainly says, 1 when it holds
+    a trap (a rejected line among them), 2 when no line is given."""
     if not line:
         print("syscheck_ranges.py: --explain takes syscheck's arguments: one text, or several words",
               file=sys.stderr)
         return 2
     words = grammar.split_command_line(line[0]) if len(line) == 1 else line
-    said, traps = explain(words)
-    for text in said:
+    out = explain(words)
+    for text in out.said:
         print(text)
-    for trap in traps:
-        print(f"trap: {trap}")
-    return 1 if traps else 0
+    for text in out.notes:
+        print(f"note: {text}")
+    for trap in out.traps:
+        print(f"trap: {trap.text}")
+        for step in trap.nexts:
+            print(f"next: {step}")
+    return 1 if out.traps else 0

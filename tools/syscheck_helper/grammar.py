@@ -1,18 +1,17 @@
 # SPDX-License-Identifier: MIT
 """syscheck's command line, read exactly as the tool reads it: how the C
-runtime splits one text into arguments, the two forms, the range texts
-(runs of separators, components read like the KB number, a fifth
-component, a range without a comma) and the per-part range test. The
-answers it gives are proved against the tool's own core."""
+runtime splits one text into arguments, and the two forms (the range
+texts are read in range_text.py). The answers it gives are proved
+against the tool's own core."""
 
 import re
+
+from .errors import shown
+from .range_text import parse_decimal, range_holds, read_range
 
 S_OK = 0x00000000
 E_FAIL = 0x80004005
 E_INVALIDARG = 0x80070057
-
-INT_MIN, INT_MAX = -2**31, 2**31 - 1
-WHITE_SPACE = {"\t", "\n", "\v", "\f", "\r", " ", "\u00a0"}
 
 
 def split_command_line(text):
@@ -71,83 +70,6 @@ def windows_command_line(words):
     return " ".join(quote(w) for w in words)
 
 
-def parse_decimal(text):
-    """The tool's ParseDecimal: white space skipped, one sign, digits up to
-    the first other unit, 0 without digits, saturated at the 32-bit bounds."""
-    i = 0
-    while i < len(text) and text[i] in WHITE_SPACE:
-        i += 1
-    negative = False
-    if i < len(text) and text[i] in "+-":
-        negative = text[i] == "-"
-        i += 1
-    magnitude, overflow = 0, False
-    while i < len(text) and "0" <= text[i] <= "9":
-        digit = ord(text[i]) - ord("0")
-        if magnitude < 429496729 or (magnitude == 429496729 and digit <= 5):
-            magnitude = magnitude * 10 + digit
-        else:
-            overflow = True
-            break
-        i += 1
-    if overflow or (negative and magnitude > 2**31) or (not negative and magnitude > INT_MAX):
-        return INT_MIN if negative else INT_MAX
-    return -magnitude if negative else magnitude
-
-
-class _Scanner:
-    """The tool's one-cursor scanner over a range text: a step skips its
-    delimiters, takes the run up to the next delimiter or terminator, and
-    writes a terminator over the delimiter that ends it."""
-
-    def __init__(self, text):
-        self.units = list(text) + ["\0"]
-        self.cursor = 0
-
-    def step(self, delimiter, start=None):
-        i = self.cursor if start is None else start
-        while self.units[i] == delimiter:
-            i += 1
-        if self.units[i] == "\0":
-            self.cursor = i
-            return None
-        begin = i
-        while self.units[i] not in (delimiter, "\0"):
-            i += 1
-        token = "".join(self.units[begin:i])
-        if self.units[i] == delimiter:
-            self.units[i] = "\0"
-            self.cursor = i + 1
-        else:
-            self.cursor = i
-        return token, begin
-
-
-def read_range(text):
-    """(low, high), each four signed 32-bit components, as the tool reads the
-    range text (without its parentheses); None when one of the eight
-    components is missing: such a range holds nothing."""
-    scanner = _Scanner(text)
-    low_text = scanner.step(",", 0)
-    high_text = scanner.step(",")
-    bounds = []
-    for found in (low_text, high_text):
-        components = []
-        start = found[1] if found is not None else None
-        for k in range(4):
-            token = scanner.step(".", start if k == 0 else None)
-            if token is None:
-                return None
-            components.append(parse_decimal(token[0]))
-        bounds.append(tuple(components))
-    return bounds[0], bounds[1]
-
-
-def range_holds(bounds, version):
-    low, high = bounds
-    return all(lo <= part <= hi for lo, part, hi in zip(low, version, high))
-
-
 class Reading:
     """What the tool makes of a command line: its form and, for the
     file-version form, the file name and each range text and its reading."""
@@ -162,17 +84,20 @@ class Reading:
         self.ranges = []  # (argument, text between the parentheses, bounds or None)
         count = len(self.words) + 1  # the program's name is element 0
         if count < 2:
-            self.rejection = "no arguments"
+            self.rejection = ("the line is empty: syscheck expects KB<number> [NPC], or DLL NAME "
+                              "and one or more ranges (LOW,HIGH)")
         elif count >= 4:
             self.form = "file-version"
             if self.words[0] != "DLL":
-                self.rejection = f"with {count - 1} arguments the first must be exactly DLL, not {self.words[0]!r}"
+                self.rejection = (f"read as the file-version form (three or more arguments), which "
+                                  f"begins with DLL, in capitals, not {shown(self.words[0])}")
                 return
             self.file_name = self.words[1]
             for argument in self.words[2:]:
                 if not argument.startswith("(") or not argument.endswith(")") or len(argument) < 2:
-                    self.rejection = (f"the range {argument!r} does not begin with ( and end with ): "
-                                      "every argument after the file name is a range")
+                    self.rejection = (f"read as the file-version form, DLL NAME (LOW,HIGH) ...: after "
+                                      f"the file name {shown(self.file_name)} every argument is a range "
+                                      f"in parentheses, not {shown(argument)}")
                     return
                 inner = argument[1:-1]
                 # The tool's texts end at the first NUL; a NUL cannot stand
@@ -182,8 +107,9 @@ class Reading:
             self.form = "update"
             first = self.words[0]
             if len(first) < 3 or not first.startswith("KB"):
-                self.rejection = (f"with {count - 1} argument(s) the first must begin with KB and "
-                                  f"a number, not {first!r}")
+                self.rejection = (f"read as the update form (one or two arguments), KB<number> [NPC], "
+                                  f"whose first argument begins with KB, in capitals, and a number, "
+                                  f"not {shown(first)}")
                 return
             self.update_number = parse_decimal(first[2:])
             self.npc = count == 3 and self.words[1] == "NPC"

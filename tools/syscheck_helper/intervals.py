@@ -149,7 +149,9 @@ def interval_of(at_least=None, below=None, to=None, exactly=None):
     if below is not None and to is not None:
         raise UsageError("give --below or --to, not both")
     if all(v is None for v in (at_least, below, to)):
-        raise UsageError("say which versions: --at-least/--from, --below, --to or --exactly")
+        raise UsageError("say which versions: --at-least/--from, --below, --to, --exactly, "
+                         "--at-least-windows or --below-windows (with --file, --for or --shell); "
+                         "or ask --version-of PATH or --explain LINE")
     written = []
     low = (0,) * versions.PARTS
     if at_least is not None:

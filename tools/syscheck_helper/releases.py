@@ -19,7 +19,7 @@ for two kinds of release:
   tells them from it, and a file-version check for the release's own build
   says no on every such machine."""
 
-from . import versions
+from . import names, versions
 from .errors import UsageError
 from .release_table import CORE_FILES, FAMILIES, RELEASES  # noqa: F401  (the table's names, read here)
 
@@ -39,24 +39,40 @@ def made_from(release):
 
 
 def by_name(name):
-    """The release of that helper name (case folded), or None."""
+    """The release of that helper name (case folded), or None; a bare
+    family number with versions of its own (10, 11) names its first
+    release."""
+    first = next((r for r in RELEASES if r.name.lower().startswith(name.lower() + "-")), None)
+    if name.isdigit() and first is not None and not any(r.name == name for r in RELEASES):
+        return first
     return next((r for r in RELEASES if r.name.lower() == name.lower()), None)
 
 
 def enablement_warning(file_name, version):
     """A line of warning when `version` (four parts) names a build that only
-    an enablement package reports and `file_name` is one of CORE_FILES; None
-    otherwise."""
-    if file_name is None or file_name.lower() not in CORE_FILES:
+    an enablement package reports and `file_name`, as Windows reads it, is
+    one of CORE_FILES, or is not given (the ranges may be asked of one);
+    None otherwise."""
+    core = None if file_name is None else names.as_read(file_name).lower()
+    if core is not None and core not in CORE_FILES:
         return None
     for release in RELEASES:
         if release.enablement is not None and version[:3] == release.reports:
             files = versions.format_version(release.files)
             return (f"{release.title} reports build {release.reports[2]}, but its "
-                    f"{file_name.lower()} carries {files}.x file versions (it was made by the "
-                    f"enablement package {release.enablement}, which replaces no system file): "
-                    f"ask for {files} instead; no file version tells it from "
-                    f"{made_from(release).title} or the other releases made from its files")
+                    f"{core or ' and '.join(CORE_FILES)} carr{'ies' if core else 'y'} {files}.x file "
+                    f"versions (it was made by the enablement package {release.enablement}, which "
+                    f"replaces no system file): ask for {files} instead; no file version tells it "
+                    f"from {made_from(release).title} or the other releases made from its files")
+    return None
+
+
+def enablement_base(version):
+    """The version that the files of the release carry when `version` names
+    a build that only an enablement package reports; None otherwise."""
+    for release in RELEASES:
+        if release.enablement is not None and version[:3] == release.reports:
+            return release.files + tuple(version[3:])
     return None
 
 
@@ -94,7 +110,7 @@ def release_bounds(at_least_name, below_name, file_name, at_least_given, below_g
         raise UsageError("give --below/--to or --below-windows, not both")
     if file_name is None:
         file_name = CORE_FILES[0]
-    elif file_name.lower() not in CORE_FILES:
+    elif names.as_read(file_name).lower() not in CORE_FILES:
         raise UsageError(f"--file {file_name}: the release names give the versions of "
                          f"{' and '.join(CORE_FILES)}; ask about {file_name} by its own version")
     bounds, families = [], set()

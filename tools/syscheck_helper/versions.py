@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 """Version texts as the helper reads them, and the order of whole versions."""
 
-from .errors import UsageError
+from .errors import UsageError, shown
 
 PARTS = 4
 PART_MAX = 65535
@@ -37,11 +37,11 @@ def parse_version_text(text, option):
     most = PARTS - 1 if wildcard else PARTS
     if not 1 <= len(pieces) <= most or not all(p.isdigit() and p.isascii() for p in pieces):
         raise UsageError(
-            f"{option} {text!r}: a version is one to four whole numbers separated by dots, "
+            f"{option} {shown(text)}: a version is one to four whole numbers separated by dots, "
             "or one to three and .* for every version that begins so")
     parts = [int(p) for p in pieces]
     if any(p > PART_MAX for p in parts):
-        raise UsageError(f"{option} {text!r}: each part of a version is at most {PART_MAX}")
+        raise UsageError(f"{option} {shown(text)}: each part of a version is at most {PART_MAX}")
     return VersionText(text, parts, wildcard)
 
 

@@ -3,7 +3,7 @@
 
 import re
 
-from ..errors import UsageError
+from ..errors import UsageError, shown
 
 
 def write(words):
@@ -14,5 +14,5 @@ def write(words):
     for word in words:
         if re.search(r"[%!]", word):
             raise UsageError(f"--for cmd: cmd expands % and ! even inside quotes, so it cannot "
-                             f"carry the name {word!r}")
+                             f"carry the name {shown(word)}")
     return " ".join(w if w == "DLL" else f'"{w}"' for w in words)
