@@ -3,8 +3,10 @@
 // recording fake platform, whose file has the version that each line names.
 // Reads lines "MAJOR.MINOR.BUILD.REVISION<TAB>WORD<TAB>WORD...", the words
 // being syscheck's arguments after the program name, and prints for each
-// the result code as 0xXXXXXXXX. A driver (ranges_against_core.py) feeds it
-// the helper's output in bulk: one process for every case.
+// the result code as 0xXXXXXXXX. The words are UTF-8 (digits of other
+// scripts among them), handed to the core as UTF-16. A driver
+// (ranges_against_core.py) feeds it the helper's output in bulk: one
+// process for every case.
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +17,33 @@
 #include "app/run_check.h"
 #include "tests/unit/fake_platform.h"
 #include "tests/unit/test_support.h"
+
+namespace {
+
+// UTF-8 to UTF-16 for well-formed input (the drivers write it from Python
+// strings), code points past U+FFFF as surrogate pairs.
+std::u16string Utf16(const std::string& text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    std::uint32_t code = extra == 0 ? lead : lead & (0x3Fu >> extra);
+    for (std::size_t k = 1; k <= extra && i + k < text.size(); ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    i += extra + 1;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(code));
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 int main() {
   std::string line;
@@ -30,7 +59,7 @@ int main() {
     }
     std::vector<std::u16string> arguments;  // ArgumentVector adds the program name
     for (std::size_t i = 1; i < fields.size(); ++i) {
-      arguments.emplace_back(fields[i].begin(), fields[i].end());  // the words are ASCII
+      arguments.push_back(Utf16(fields[i]));
     }
     syscheck::testing::FakePlatform platform;
     platform.SetFileVersion(static_cast<std::uint16_t>(parts[0]), static_cast<std::uint16_t>(parts[1]),

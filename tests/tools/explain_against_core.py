@@ -2,96 +2,62 @@
 """explain_against_core.py ORACLE: the helper's reading of syscheck's
 command line (--explain's grammar) proved against the core's own RunCheck
 (through core_range_oracle, natively), not against a second copy of the
-rules: many lines made from the grammar, near misses among them (runs of
-separators, signs, spaces and letters in components, values past the
-16-bit and 32-bit bounds, fifth components, ranges without a comma or
-without components, missing parentheses, other first words and counts),
-each asked with sampled versions. The helper's answer must be the core's
-for every one. Prints how many lines and versions ran."""
+rules: many lines made from the grammar (explain_lines.py), near misses
+among them, each asked with sampled versions. The helper's answer must be
+the core's for every one; and every line that --explain passes with no
+trap must be in the documented form and answer, in the core, as its plain
+reading does. Prints how many lines and versions ran."""
 
 import random
 import subprocess
 import sys
 
+import explain_lines
 import support
-from syscheck_helper import grammar  # noqa: E402  (support puts tools/ on the path)
-
-COMPONENTS = ["0", "1", "2", "7", "65534", "65535", "65536", "-1", "07", "+7", " 7", "7b", "b", "",
-              "2147483647", "2147483648", "-2147483648", "-4294967296", "99999999999", "4294967295"]
-
-
-def component(rng, version):
-    # Most components near the version's own parts, so that answers vary.
-    if rng.random() < 0.5:
-        return str(rng.choice(version) + rng.choice((-1, 0, 0, 1)))
-    return rng.choice(COMPONENTS)
-
-
-def bound_text(rng, version):
-    count = rng.choice((4, 4, 4, 4, 3, 5, 8))
-    separators = [rng.choice((".", ".", ".", "..")) for _ in range(count)]
-    text = "".join(component(rng, version) + separators[i] for i in range(count)).rstrip(".")
-    if rng.random() < 0.1:
-        text = "." + text
-    return text
-
-
-def range_argument(rng, version):
-    shape = rng.random()
-    if shape < 0.7:
-        inner = bound_text(rng, version) + rng.choice((",", ",", ",,")) + bound_text(rng, version)
-        if rng.random() < 0.1:
-            inner += "," + bound_text(rng, version)
-    elif shape < 0.85:
-        inner = bound_text(rng, version)  # no comma: the high bound is components five to eight
-    elif shape < 0.9:
-        inner = ""
-    else:
-        inner = "," + bound_text(rng, version) + "," + bound_text(rng, version)
-    argument = "(" + inner + ")"
-    if rng.random() < 0.04:
-        # (An empty argument cannot be handed to the oracle, whose words are
-        # tab-separated: a trailing empty field is lost.)
-        argument = rng.choice((argument[1:], argument[:-1], "(", ")", "x"))
-    return argument
-
-
-def line(rng, version):
-    kind = rng.random()
-    if kind < 0.08:
-        return rng.choice((["KB1"], ["KB"], ["kb1"], ["KB1", "NPC"], ["KB1", "npc"], ["K"],
-                           ["KB1", "NPC", "x"][:rng.choice((1, 2))], ["DLL"], ["DLL", "x.dll"]))
-    first = "DLL" if kind > 0.12 else rng.choice(("dll", "DL", "DLL ", "KB1"))
-    return [first, "scfix.dll"] + [range_argument(rng, version) for _ in range(rng.choice((1, 1, 2, 3)))]
-
-
-def random_version(rng):
-    return tuple(rng.choice((0, 1, 2, 7, 65534, 65535, rng.randint(0, 65535))) for _ in range(4))
+from syscheck_helper import explain, grammar  # noqa: E402  (support puts tools/ on the path)
 
 
 def main(oracle):
-    rng = random.Random(20261221)
-    rows, expected, labels = [], [], []
-    lines = 0
+    rng = random.Random(20261222)
+    rows, expected, labels, plain = [], [], [], []
+    lines = unplain = 0
     for _ in range(20000):
-        version = random_version(rng)
-        words = line(rng, version)
+        version = explain_lines.random_version(rng)
+        words = explain_lines.line(rng, version, "scfix")
         if any("\t" in w for w in words):
             continue
         lines += 1
         reading = grammar.Reading(words)
-        for asked in [version] + [random_version(rng) for _ in range(3)]:
+        passed = not explain.explain(words).traps
+        meant = explain_lines.plain_reading(words) if passed else None
+        if passed and meant is None and reading.form != "update":
+            print(f"explain_against_core: {words!r} has no trap but is not in the documented form",
+                  file=sys.stderr)
+            unplain += 1
+        for asked in [version] + [explain_lines.random_version(rng) for _ in range(3)]:
             answer = reading.answer(asked)
             if answer is None:  # the update form: the fake's WMI says yes
                 answer = 0
+            label = f"{words!r}, version {'.'.join(map(str, asked))}"
             rows.append("\t".join([".".join(map(str, asked))] + words))
             expected.append(f"0x{answer:08X}")
-            labels.append(f"{words!r}, version {'.'.join(map(str, asked))}")
+            labels.append(label)
+            if meant is not None:
+                want = grammar.S_OK if explain_lines.plain_answer(meant[1], asked) else grammar.E_FAIL
+                plain.append((len(rows) - 1, f"0x{want:08X}", label + " (its plain reading)"))
     done = subprocess.run([oracle], input="\n".join(rows) + "\n", capture_output=True, text=True,
-                          check=True)
+                          encoding="utf-8", check=True)
+    answers = done.stdout.split()
     # The helper's answer is the expected one, the core's the answer.
-    return support.verdict("explain_against_core", labels, expected, done.stdout.split(),
-                           f"versions asked on {lines} lines")
+    status = support.verdict("explain_against_core", labels, expected, answers,
+                             f"versions asked on {lines} lines")
+    # Lines with no trap: the plain reading is the expected answer.
+    status |= support.verdict("explain_against_core (plain readings)", [label for _, _, label in plain],
+                              [want for _, want, _ in plain],
+                              [answers[i] if i < len(answers) else "" for i, _, _ in plain],
+                              "versions asked on lines with no trap")
+    return 1 if status or unplain else 0
+
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1]))

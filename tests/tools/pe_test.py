@@ -25,13 +25,20 @@ class VersionOfTest(support.RefusesItsRows, unittest.TestCase):
             return bytes(data)
 
         with tempfile.TemporaryDirectory() as root:
-            for folder in ("System32", "SysWOW64", "other"):
+            for folder in ("System32", "SysWOW64", "other", os.path.join("System32", "drivers"),
+                           os.path.join("System32", "drivers", "etc"), os.path.join("System32", "wbem"),
+                           os.path.join("System32", "spool")):
                 os.mkdir(os.path.join(root, folder))
             rows = [("System32", 0x20B, ["64-bit (PE32+)", "SysWOW64 folder stands beside"]),
                     ("System32", 0x10B, ["SysWOW64 folder stands beside"]),
                     ("SysWOW64", 0x10B, []),
                     ("other", 0x20B, ["64-bit (PE32+)"]),
-                    ("other", 0x10B, [])]
+                    ("other", 0x10B, []),
+                    # Below System32: redirected, but for the folders WOW64 leaves alone.
+                    (os.path.join("System32", "wbem"), 0x10B, ["SysWOW64 folder stands beside"]),
+                    (os.path.join("System32", "drivers"), 0x20B, ["64-bit (PE32+)", "SysWOW64 folder stands beside"]),
+                    (os.path.join("System32", "drivers", "etc"), 0x20B, ["read as it is, on 64-bit Windows too"]),
+                    (os.path.join("System32", "spool"), 0x10B, ["WOW64 does not redirect"])]
             for folder, magic, said in rows:
                 with self.subTest(folder=folder, magic=hex(magic)):
                     path = os.path.join(root, folder, "kernel32.dll")

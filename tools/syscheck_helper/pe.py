@@ -6,7 +6,7 @@ import os
 import struct
 import sys
 
-from . import versions
+from . import names, versions
 from .errors import UsageError
 
 RT_VERSION = 16
@@ -102,27 +102,44 @@ def _optional_header_magic(path):
         return None
 
 
+def _below_system32(path):
+    """(the System32 folder above `path`, the SysWOW64 folder beside it, the
+    name of `path` relative to System32), or None when no System32 folder
+    with a SysWOW64 beside it lies above it."""
+    folder, below = os.path.dirname(os.path.abspath(path)), [os.path.basename(path)]
+    while os.path.dirname(folder) != folder:
+        parent = os.path.dirname(folder)
+        if os.path.basename(folder).lower() == "system32":
+            try:
+                siblings = [name for name in os.listdir(parent) if name.lower() == "syswow64"]
+            except OSError:
+                siblings = []
+            if siblings:
+                return folder, os.path.join(parent, siblings[0]), "\\".join(reversed(below))
+        below.append(os.path.basename(folder))
+        folder = parent
+    return None
+
+
 def notes_for(path):
     """What an author should know of `path` before asking syscheck about
     it: syscheck is a 32-bit program, so on 64-bit Windows it reads the
-    32-bit copy of a system file, in SysWOW64: a note when the file is
-    64-bit, and one when it lies in a System32 folder beside which a
-    SysWOW64 folder stands."""
+    32-bit copy of a system file, in SysWOW64, except in the folders that
+    WOW64 does not redirect (drivers\\etc and the others of names.py): a
+    note when the file is 64-bit, and one when it lies below a System32
+    folder beside which a SysWOW64 folder stands."""
     notes = []
-    if _optional_header_magic(path) == 0x20B:
+    system32 = _below_system32(path)
+    unredirected = system32 is not None and names.where_read(system32[2]) == "system32"
+    if _optional_header_magic(path) == 0x20B and not unredirected:
         notes.append(f"{path} is a 64-bit (PE32+) file; syscheck, a 32-bit program, reads the "
                      "32-bit copy, which 64-bit Windows keeps in SysWOW64")
-    folder = os.path.dirname(os.path.abspath(path))
-    parent = os.path.dirname(folder)
-    try:
-        siblings = [name for name in os.listdir(parent) if name.lower() == "syswow64"]
-    except OSError:
-        siblings = []
-    # Only System32 is redirected so; a folder of another name beside
-    # SysWOW64 is read as it is.
-    if siblings and os.path.basename(folder).lower() == "system32":
-        notes.append(f"a {siblings[0]} folder stands beside {folder}: on that Windows syscheck "
-                     f"reads the copy in {os.path.join(parent, siblings[0])}")
+    if unredirected:
+        notes.append(f"{path} is read as it is, on 64-bit Windows too: WOW64 does not redirect "
+                     f"that folder of {system32[0]} to SysWOW64")
+    elif system32 is not None:
+        notes.append(f"a {os.path.basename(system32[1])} folder stands beside {system32[0]}: on that "
+                     f"Windows syscheck reads the copy in {system32[1]}")
     return notes
 
 
