@@ -15,9 +15,23 @@ from .next_steps import command
 
 PART_NAMES = ("major", "minor", "build", "revision")
 
-# A trap: what differs, and the next steps (helper commands, or one
-# sentence that says why no line can mean it).
-Trap = collections.namedtuple("Trap", "text nexts")
+# A trap: its kind (one of KINDS), what differs, and the next steps (helper
+# commands, or one sentence that says why no line can mean it).
+Trap = collections.namedtuple("Trap", "kind text nexts")
+KINDS = {
+    "rejected-line": "a line that the tool rejects (E_INVALIDARG on every machine)",
+    "update-number": "an update number that reads otherwise than written",
+    "unread-argument": "an argument after the update that the tool does not read",
+    "range-text": "a range not written (A.B.C.D,A.B.C.D) in decimal parts",
+    "part-out-of-bounds": "a bound with a part below 0 or above 65535",
+    "empty-range": "a range that holds nothing",
+    "per-part": "ranges that, read part by part, hold other versions than their intervals",
+    "enablement-build": "a bound on a build that only an enablement package reports",
+    "name-place": "a file name that syscheck looks up elsewhere",
+    "name-device": "a device name, which syscheck never reads",
+    "name-folder": "a name that ends in a folder",
+    "name-spelling": "a file name that Windows reads as another name",
+}
 
 
 class Explanation:
@@ -29,8 +43,8 @@ class Explanation:
         self.plain = []  # the next steps that write what the line plainly means
 
 
-    def trap(self, text, nexts):
-        self.traps.append(Trap(text, list(nexts)))
+    def trap(self, kind, text, nexts):
+        self.traps.append(Trap(kind, text, list(nexts)))
 
 
 def _box(bounds):
@@ -52,7 +66,7 @@ def _update_line(reading, out):
             nexts = ["the tool reads no update number above 2147483647, so no line can mean it"]
         else:
             nexts = [command("--explain", f"KB{number}", *reading.words[1:2])]
-        out.trap(f"{shown(first)} reads as KB{number}: the number is read like a C number (blanks, "
+        out.trap("update-number", f"{shown(first)} reads as KB{number}: the number is read like a C number (blanks, "
                  "one sign, leading zeros, digits up to the first other character, saturated), and "
                  f"a machine lists the update as KB{number}", nexts)
     if reading.npc:
@@ -60,14 +74,14 @@ def _update_line(reading, out):
     elif len(reading.words) > 1:
         second = reading.words[1]
         if second.upper() == "NPC":
-            out.trap(f"{shown(second)} is not read: only NPC, in capitals, deletes the credential",
+            out.trap("unread-argument", f"{shown(second)} is not read: only NPC, in capitals, deletes the credential",
                      [command("--explain", f"KB{number}", "NPC"), command("--explain", f"KB{number}")])
         elif re.fullmatch(r"(?i)KB\+?[0-9]+", second):
-            out.trap(f"the second update {shown(second)} is not read: the tool asks about one update "
+            out.trap("unread-argument", f"the second update {shown(second)} is not read: the tool asks about one update "
                      "per run; run it once for each", [command("--explain", f"KB{number}"),
                                                        command("--explain", second.upper())])
         else:
-            out.trap(f"the second argument {shown(second)} is not read: only NPC may follow the update",
+            out.trap("unread-argument", f"the second argument {shown(second)} is not read: only NPC may follow the update",
                      [command("--explain", f"KB{number}")])
 
 
@@ -75,7 +89,7 @@ def _file_names(file_name, out):
     """The names the next steps write (None: the commands give ranges
     only), after the name's own traps."""
     if not file_name:
-        out.trap("an empty name names the system directory itself, which has no file version",
+        out.trap("name-folder", "an empty name names the system directory itself, which has no file version",
                  ["no line can ask for the system directory's version: it has none"])
         return [None]
     found = names.traps(file_name)
@@ -105,16 +119,16 @@ def _file_version_line(reading, out):
                 boxes.append(box)
         read_as = "nothing" if bounds is None else "(" + ",".join(".".join(map(str, b)) for b in bounds) + ")"
         if meaning.problems:
-            traps.append((f"the range {argument} is not written (A.B.C.D,A.B.C.D) in decimal parts: "
-                          + "; ".join(meaning.problems) + f". The tool reads {read_as}", None))
+            traps.append(("range-text", f"the range {argument} is not written (A.B.C.D,A.B.C.D) in decimal parts: "
+                          + "; ".join(meaning.problems) + f". The tool reads {read_as}"))
         elif bounds is not None:
             for which, bound in zip(("low", "high"), bounds):
                 if any(c < 0 or c > as_written.MAX for c in bound):
-                    traps.append((f"the range {argument}'s {which} bound reads as "
-                                  f"{'.'.join(map(str, bound))}: parts lie between 0 and 65535", None))
+                    traps.append(("part-out-of-bounds", f"the range {argument}'s {which} bound reads as "
+                                  f"{'.'.join(map(str, bound))}: parts lie between 0 and 65535"))
             if _box(bounds) is None:
-                traps.append((f"the range {argument} holds nothing: in some part its low bound lies "
-                               "above its high bound", None))
+                traps.append(("empty-range", f"the range {argument} holds nothing: in some part its low bound lies "
+                               "above its high bound"))
         if meaning.readings is None:
             readings = None
         elif readings is not None:
@@ -136,11 +150,11 @@ def _file_version_line(reading, out):
                    "(10.0.19041.0,10.0.19041.65535), and ask the helper for the ranges")
     out.plain = steps(readings, fixed_names[:1])
     for kind, why, fixed in names.traps(file_name) if file_name else []:
-        out.trap(f"the name {shown(file_name)}: {why}",
+        out.trap("name-" + kind, f"the name {shown(file_name)}: {why}",
                  steps(readings, fixed) if fixed else [why if kind == "device" else
                                                       "no line can name that file: " + why])
-    for text, _ in traps:
-        out.trap(text, steps(readings, fixed_names[:1]))
+    for kind, text in traps:
+        out.trap(kind, text, steps(readings, fixed_names[:1]))
     if readings is None or len(readings) != 1:
         return
     # A build that only an enablement package reports, at an end of the
@@ -153,7 +167,7 @@ def _file_version_line(reading, out):
             if warning and warning not in (t.text for t in out.traps):
                 # Each end that names such a build asks for its files' build instead.
                 moved = [tuple(releases.enablement_base(b) or b for b in pair) for pair in reading_now]
-                out.trap(warning, steps([moved], fixed_names[:1]))
+                out.trap("enablement-build", warning, steps([moved], fixed_names[:1]))
     difference = next_steps.same_versions(boxes, readings[0])
     if difference is not None:
         point, by_tool = difference
@@ -162,7 +176,7 @@ def _file_version_line(reading, out):
             why = f"{version} is held by a range, though it lies outside every interval from low to high"
         else:
             why = f"{version} lies in an interval from low to high, but no range holds it"
-        out.trap("the ranges, read part by part, are not the intervals from each low bound to its high "
+        out.trap("per-part", "the ranges, read part by part, are not the intervals from each low bound to its high "
                  f"bound: {why}. For those intervals, ask the helper", steps(readings, fixed_names[:1]))
 
 
@@ -175,7 +189,7 @@ def explain(words):
         out.said.append(f"syscheck rejects this line: {reading.rejection}; it answers E_INVALIDARG "
                         "(0x80070057) on every machine")
         text, nexts = rejections.next_steps_of(reading, lambda fixed: explain(fixed).plain)
-        out.trap(text, nexts)
+        out.trap("rejected-line", text, nexts)
     elif reading.form == "update":
         _update_line(reading, out)
     else:

@@ -1,0 +1,146 @@
+# SPDX-License-Identifier: MIT
+"""--check PATH...: every call of syscheck in setup scripts, turned by the
+host's own rules (hosts/*_read.py) into the command line that syscheck
+receives, read as --explain reads it, and how its answer is taken. One
+line per finding, PATH:LINE:COLUMN: error|warning: MESSAGE, or SARIF
+2.1.0. It runs nothing from the scripts and writes nothing beside them."""
+
+import collections
+import json
+import os
+import sys
+
+from . import explain, grammar
+from .hosts import READERS
+
+# A call that a reader found: where it stands (the wrapper call's place
+# when it came through a wrapper), the command line that syscheck
+# receives (None when it could not be resolved), why it could not be, and
+# what the reader found of how its answer is taken (Findings).
+Call = collections.namedtuple("Call", "line column command_line unresolved findings")
+Finding = collections.namedtuple("Finding", "line column level rule message")
+
+EXTENSIONS = {".bat": "cmd", ".cmd": "cmd", ".nsi": "nsis", ".nsh": "nsis", ".wxs": "wix",
+              ".wxi": "wix", ".iss": "inno", ".ps1": "powershell", ".psm1": "powershell"}
+ANSWER_RULES = {
+    "lost-answer": "an exit code that the script throws away or cannot see",
+    "errorlevel-test": "cmd's if errorlevel N, false for every negative code",
+    "greater-than-zero": "a test for a code above 0, false for every negative code",
+    "early-expansion": "%ERRORLEVEL% expanded before the call runs",
+    "no-wait": "a call that does not wait for the answer",
+    "unresolved": "a call whose arguments the check cannot resolve",
+    "powershell-grouping": "a bare (...) in PowerShell, its own grouping expression",
+    "host-version": "a call whose command line depends on the host's version",
+}
+RULES = dict(ANSWER_RULES, **{"trap-" + k: v for k, v in explain.KINDS.items()})
+
+
+def program_names(program):
+    """The names that a call's program is matched against, lower case."""
+    names = {"syscheck", "syscheck.exe"} if program is None else set()
+    if program is not None:
+        base = program.lower()
+        names |= {base, base[:-4] if base.endswith(".exe") else base + ".exe"}
+    return names
+
+
+def names_program(token, programs):
+    """True when `token`, a program as the host unquoted it, is one of
+    `programs` in any folder and any letter case."""
+    return token.replace("/", "\\").rsplit("\\", 1)[-1].lower() in programs
+
+
+def arguments_received(command_line):
+    """The arguments syscheck's C runtime makes of its command line: the
+    program name ends at the closing quote when it begins with one, else at
+    the first blank; the rest is split by the usual rules."""
+    if command_line.startswith('"'):
+        end = command_line.find('"', 1)
+        rest = "" if end < 0 else command_line[end + 1:]
+    else:
+        cut = [i for i in (command_line.find(" "), command_line.find("\t")) if i >= 0]
+        rest = command_line[min(cut):] if cut else ""
+    return grammar.split_command_line(rest)
+
+
+def findings_of(call, strict):
+    """The Findings of one Call: its answer-taking findings, then each trap
+    of its command line, or a warning (an error with --strict) when it
+    could not be resolved."""
+    found = list(call.findings)
+    if call.command_line is None:
+        found.append(Finding(call.line, call.column, "error" if strict else "warning", "unresolved",
+                             f"a call of syscheck whose arguments the check cannot resolve: "
+                             f"{call.unresolved}; its line is not checked"))
+        return found
+    for trap in explain.explain(arguments_received(call.command_line)).traps:
+        steps = [s for s in trap.nexts if s.startswith("syscheck_ranges.py ")]
+        advice = f" (next: {'; '.join(steps)})" if steps else f" ({trap.nexts[0]})" if trap.nexts else ""
+        found.append(Finding(call.line, call.column, "error", "trap-" + trap.kind, trap.text + advice))
+    return found
+
+
+def host_of(path, host):
+    return host or EXTENSIONS.get(os.path.splitext(path)[1].lower())
+
+
+def scripts(paths, host):
+    """The files to read: each file named, and in each directory named
+    every file of the extensions above (or of any, with --host)."""
+    for path in paths:
+        if os.path.isdir(path):
+            for folder, dirs, files in os.walk(path):
+                dirs[:] = sorted(d for d in dirs if not d.startswith("."))
+                for name in sorted(files):
+                    if os.path.splitext(name)[1].lower() in EXTENSIONS:
+                        yield os.path.join(folder, name)
+        else:
+            yield path
+
+
+def main(paths, host=None, program=None, strict=False, output_format="text"):
+    """--check: 0 when clean, 1 when there is an error, 2 when a file cannot
+    be read or its host is unknown."""
+    programs, results, status = program_names(program), [], 0
+    for path in scripts(paths, host):
+        kind = host_of(path, host)
+        if kind is None:
+            print(f"syscheck_ranges.py: --check {path}: no host for this extension; give --host",
+                  file=sys.stderr)
+            return 2
+        try:
+            with open(path, encoding="utf-8-sig", errors="surrogateescape") as f:
+                text = f.read()
+        except OSError as error:
+            print(f"syscheck_ranges.py: --check {path}: {error.strerror}", file=sys.stderr)
+            return 2
+        for call in READERS[kind](text, programs):
+            results += [(path, finding) for finding in findings_of(call, strict)]
+    if output_format == "sarif":
+        print(json.dumps(sarif(results), indent=1))
+    else:
+        for path, f in results:
+            print(f"{path}:{f.line}:{f.column}: {f.level}: {f.message} [{f.rule}]")
+    return 1 if any(f.level == "error" for _, f in results) else status
+
+
+def sarif(results):
+    """The findings as a SARIF 2.1.0 log: one run, a rule per kind."""
+    rules = sorted({f.rule for _, f in results} | set(RULES))
+    return {
+        "$schema": "https://json.schemastore.org/sarif-2.1.0.json",
+        "version": "2.1.0",
+        "runs": [{
+            "tool": {"driver": {
+                "name": "syscheck_ranges.py --check",
+                "rules": [{"id": rule, "shortDescription": {"text": RULES[rule]}} for rule in rules],
+            }},
+            "results": [{
+                "ruleId": f.rule, "ruleIndex": rules.index(f.rule), "level": f.level,
+                "message": {"text": f.message},
+                "locations": [{"physicalLocation": {
+                    "artifactLocation": {"uri": path.replace(os.sep, "/")},
+                    "region": {"startLine": f.line, "startColumn": f.column}}}],
+            } for path, f in results],
+        }],
+    }
