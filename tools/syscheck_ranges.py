@@ -33,7 +33,7 @@ import sys
 
 # The helper's modules lie beside it, in syscheck_helper/.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from syscheck_helper import explain, grammar, hosts, intervals, names, pe, releases  # noqa: E402
+from syscheck_helper import check, explain, grammar, hosts, intervals, names, pe, releases  # noqa: E402
 from syscheck_helper.errors import UsageError, given_once  # noqa: E402
 
 
@@ -61,6 +61,19 @@ def _parser():
                         help="the same as --for sh")
     parser.add_argument("--version-of", metavar="PATH", action="append",
                         help="print the file version of a PE file, as syscheck reads it")
+    parser.add_argument("--check", metavar="PATH", nargs="+",
+                        help="check every call of syscheck in setup scripts (files, or directories "
+                             "walked for .bat .cmd .nsi .nsh .wxs .wxi .iss .ps1 .psm1): "
+                             "PATH:LINE:COLUMN: error|warning: MESSAGE; exit 1 on an error")
+    parser.add_argument("--host", dest="script_host", choices=hosts.READ_HOSTS,
+                        help="with --check, the host of every file named; with --explain, read "
+                             "the line as that host's script holds it")
+    parser.add_argument("--program", metavar="NAME",
+                        help="with --check, the name of a renamed copy of syscheck.exe")
+    parser.add_argument("--strict", action="store_true",
+                        help="with --check, a call that cannot be resolved is an error")
+    parser.add_argument("--format", choices=("text", "sarif"), default="text",
+                        help="with --check, the output: lines, or SARIF 2.1.0")
     parser.add_argument("--explain", metavar="LINE", nargs=argparse.REMAINDER,
                         help="read syscheck's arguments (one text, split as the C runtime splits "
                              "a command line, or several words) as the tool reads them, and say "
@@ -93,8 +106,10 @@ def _line(args, file_name):
 
 def main(argv):
     args = _parser().parse_args(argv)
+    if args.check is not None:
+        return check.main(args.check, args.script_host, args.program, args.strict, args.format)
     if args.explain is not None:
-        return explain.main(args.explain)
+        return explain.main(args.explain, args.script_host)
     try:
         version_of = given_once(args.version_of, "--version-of")
         file_name = given_once(args.file, "--file")

@@ -197,13 +197,21 @@ def explain(words):
     return out
 
 
-def main(line):
+def main(line, host=None):
     """--explain: 0 when the line asks what it plainly says, 1 when it holds
-    a trap (a rejected line among them), 2 when no line is given."""
+    a trap (a rejected line among them), 2 when no line is given. With a
+    host, the one text is syscheck's arguments as that host's script holds
+    them, read by the host's own reader."""
     if not line:
         print("syscheck_ranges.py: --explain takes syscheck's arguments: one text, or several words",
               file=sys.stderr)
         return 2
+    if host is not None:
+        if len(line) != 1:
+            print("syscheck_ranges.py: --explain --host takes one text", file=sys.stderr)
+            return 2
+        from .hosts import ARGUMENT_READERS  # noqa: E402  (the readers use this module's callers)
+        line = [ARGUMENT_READERS[host](line[0])]
     words = grammar.split_command_line(line[0]) if len(line) == 1 else line
     out = explain(words)
     for text in out.said:
