@@ -5,9 +5,9 @@ receives, read as --explain reads it, and how its answer is taken. One
 line per finding, PATH:LINE:COLUMN: error|warning: MESSAGE, or SARIF
 2.1.0. It runs nothing from the scripts and writes nothing beside them."""
 
-import collections
 import json
 import os
+import re
 import sys
 
 from . import explain, grammar
@@ -26,6 +26,10 @@ ANSWER_RULES = {
     "powershell-grouping": "a bare (...) in PowerShell, its own grouping expression",
     "host-version": "a call whose command line depends on the host's version",
 }
+# The fenced code blocks of a Markdown file that --check reads, by their
+# info string.
+FENCES = {"bat": "cmd", "batch": "cmd", "cmd": "cmd", "nsis": "nsis", "xml": "wix", "wix": "wix",
+          "pascal": "inno", "inno": "inno", "iss": "inno", "powershell": "powershell", "ps1": "powershell"}
 RULES = dict(ANSWER_RULES, **{"trap-" + k: v for k, v in explain.KINDS.items()})
 
 
@@ -60,7 +64,28 @@ def findings_of(call, strict):
 
 
 def host_of(path, host):
+    if os.path.splitext(path)[1].lower() == ".md" and host is None:
+        return "markdown"
     return host or EXTENSIONS.get(os.path.splitext(path)[1].lower())
+
+
+def _pieces(text, kind):
+    """(host, first line, text) of what a file holds: the whole file, or a
+    Markdown file's fenced blocks of the hosts in FENCES."""
+    if kind != "markdown":
+        return [(kind, 1, text)]
+    pieces, lines, k = [], text.split("\n"), 0
+    while k < len(lines):
+        fence = re.match(r"\s*```\s*(\w+)", lines[k])
+        k += 1
+        if fence:
+            start = k
+            while k < len(lines) and not lines[k].lstrip().startswith("```"):
+                k += 1
+            if fence.group(1).lower() in FENCES:
+                pieces.append((FENCES[fence.group(1).lower()], start + 1, "\n".join(lines[start:k])))
+            k += 1
+    return pieces
 
 
 def scripts(paths, host):
@@ -93,8 +118,9 @@ def main(paths, host=None, program=None, strict=False, output_format="text"):
         except OSError as error:
             print(f"syscheck_ranges.py: --check {path}: {error.strerror}", file=sys.stderr)
             return 2
-        for call in READERS[kind](text, programs):
-            results += [(path, finding) for finding in findings_of(call, strict)]
+        for block_kind, first_line, block in _pieces(text, kind):
+            for call in READERS[block_kind](block, programs):
+                results += [(path, f._replace(line=f.line + first_line - 1)) for f in findings_of(call, strict)]
     if output_format == "sarif":
         print(json.dumps(sarif(results), indent=1))
     else:

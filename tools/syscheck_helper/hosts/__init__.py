@@ -3,18 +3,20 @@
 words that syscheck must receive, quoted for the host's own parser, or a
 refusal when the host cannot carry a name. One module per host."""
 
-from . import cmd, cmd_read, inno, inno_read, nsis, nsis_read, powershell, sh, wix, wix_read
+from . import cmd, cmd_read, inno, inno_read, nsis, nsis_read, powershell, powershell_read, sh, wix, wix_read
 from ..errors import UsageError
 
 WRITERS = {"cmd": cmd.write, "sh": sh.write, "nsis": nsis.write, "wix": wix.write,
            "powershell": powershell.write, "inno": inno.write}
 HOSTS = tuple(WRITERS)
 # The readers of --check: each finds the calls of syscheck in a script.
-READERS = {"cmd": cmd_read.read, "nsis": nsis_read.read, "wix": wix_read.read, "inno": inno_read.read}
+READERS = {"cmd": cmd_read.read, "nsis": nsis_read.read, "wix": wix_read.read, "inno": inno_read.read,
+           "powershell": powershell_read.read}
 READ_HOSTS = tuple(READERS)
 # --explain --host HOST: syscheck's arguments as HOST's script holds them.
 ARGUMENT_READERS = {"cmd": cmd_read.argument_line, "nsis": nsis_read.argument_line,
-                    "wix": wix_read.argument_line, "inno": inno_read.argument_line}
+                    "wix": wix_read.argument_line, "inno": inno_read.argument_line,
+                    "powershell": powershell_read.argument_line}
 
 
 def line_for(host, words):
