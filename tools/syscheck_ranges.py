@@ -61,10 +61,12 @@ def _parser():
                         help="the same as --for sh")
     parser.add_argument("--version-of", metavar="PATH", action="append",
                         help="print the file version of a PE file, as syscheck reads it")
-    parser.add_argument("--check", metavar="PATH", nargs="+",
-                        help="check every call of syscheck in setup scripts (files, or directories "
-                             "walked for .bat .cmd .nsi .nsh .wxs .wxi .iss .ps1 .psm1): "
-                             "PATH:LINE:COLUMN: error|warning: MESSAGE; exit 1 on an error")
+    parser.add_argument("--check", action="store_true",
+                        help="check every call of syscheck in the setup scripts PATH... (files, "
+                             "Markdown files' fenced blocks, or directories walked for .bat .cmd "
+                             ".nsi .nsh .wxs .wxi .iss .ps1 .psm1): PATH:LINE:COLUMN: "
+                             "error|warning: MESSAGE; exit 1 on an error")
+    parser.add_argument("paths", metavar="PATH", nargs="*", help=argparse.SUPPRESS)
     parser.add_argument("--host", dest="script_host", choices=hosts.READ_HOSTS,
                         help="with --check, the host of every file named; with --explain, read "
                              "the line as that host's script holds it")
@@ -106,10 +108,20 @@ def _line(args, file_name):
 
 def main(argv):
     args = _parser().parse_args(argv)
-    if args.check is not None:
-        return check.main(args.check, args.script_host, args.program, args.strict, args.format)
+    if args.check or args.paths:
+        if not (args.check and args.paths):
+            print("syscheck_ranges.py: --check takes one or more paths, and only it does", file=sys.stderr)
+            return 2
+        return check.main(args.paths, args.script_host, args.program, args.strict, args.format)
     if args.explain is not None:
-        return explain.main(args.explain, args.script_host)
+        line, host = args.explain, args.script_host
+        if line[:1] == ["--host"] and len(line) >= 2:  # --explain --host HOST LINE
+            line, host = line[2:], line[1]
+            if host not in hosts.READ_HOSTS:
+                print(f"syscheck_ranges.py: --host {host}: the hosts are " + ", ".join(hosts.READ_HOSTS),
+                      file=sys.stderr)
+                return 2
+        return explain.main(line, host)
     try:
         version_of = given_once(args.version_of, "--version-of")
         file_name = given_once(args.file, "--file")

@@ -67,7 +67,8 @@ def arguments(text, names):
                             continue
                         break
                     end += 1
-                value.append(re.sub("[" + QUOTES + "]{2}", "'", text[i + 1:end]))
+                # Two quotes are one: the second (PowerShell's tokenizer keeps it).
+                value.append(re.sub("[" + QUOTES + "]([" + QUOTES + "])", r"\1", text[i + 1:end]))
                 i = end + 1
             elif c in DOUBLE:
                 end, inner = i + 1, []
@@ -202,7 +203,7 @@ def _calls_in(statement, line, column, names, infos, programs, following):
                                  "WaitForExit() and test ExitCode -eq 0"))
         command_line = windows_command_line([program]) + " " + info.get("arguments", "")
     else:
-        invoke = re.match(r"^(&|\.)\s*(.*)$", body) or re.match(r"^()([^\s$(]\S*)(.*)$", body)
+        invoke = re.match(r"^(&|\.)\s*(.*)$", body) or re.match(r"^()([^\s$(\"'\u2018-\u201e]\S*)(.*)$", body)
         if not invoke:
             return []
         values, grouping, _ = arguments(invoke.group(2) + (invoke.group(3) if invoke.lastindex == 3 else ""), names)

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""--check (syscheck_helper/check.py and the readers in hosts/): every
+planted trap of the fixtures found at its line, a trap in a comment not,
+the mended twins clean; exit statuses, --strict, --program, SARIF; each
+host's reader gives back the words its writer wrote; the repository's own
+snippets and examples pass."""
+
+import glob
+import json
+import os
+import re
+import tempfile
+import unittest
+
+import support
+from syscheck_helper import grammar, hosts  # noqa: E402  (support puts tools/ on the path)
+from syscheck_helper.errors import UsageError  # noqa: E402
+
+run = support.run
+FIXTURES = os.path.join(support.HERE, "check_fixtures")
+REPOSITORY = support.REPOSITORY
+
+
+def findings(out):
+    """{line: set of rules} of --check's text output."""
+    found = {}
+    for line in out.splitlines():
+        match = re.match(r".*?:(\d+):(\d+): (error|warning): .* \[([\w-]+)\]$", line)
+        assert match, f"not a finding line: {line}"
+        found.setdefault(int(match.group(1)), set()).add(match.group(4))
+    return found
+
+
+def planted(path):
+    """{line: set of rules} that the fixture's "expect:" comments name."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    expected, pending = {}, None
+    for number, line in enumerate(lines, 1):
+        match = re.search(r"expect: ([\w, -]+?)(?:\s*(?:-->|\*\)))?\s*$", line)
+        if match:
+            pending = {rule.strip() for rule in match.group(1).split(",")}
+        elif pending is not None:
+            expected[number] = pending
+            pending = None
+    return expected
+
+
+class CheckTest(unittest.TestCase):
+    def test_each_planted_trap_is_found_at_its_line_and_no_other(self):
+        for path in sorted(glob.glob(os.path.join(FIXTURES, "trapped.*"))):
+            with self.subTest(fixture=os.path.basename(path)):
+                status, out, err = run(["--check", path])
+                self.assertEqual((status, err), (1, ""), out)
+                found, expected = findings(out), planted(path)
+                self.assertGreaterEqual(len(expected), 7, "the fixture plants every kind")
+                self.assertEqual(set(found), set(expected), out)
+                for line, rules in expected.items():
+                    self.assertLessEqual(rules, found[line], f"line {line}: {out}")
+
+    def test_the_mended_twins_are_clean(self):
+        for path in sorted(glob.glob(os.path.join(FIXTURES, "mended.*"))):
+            with self.subTest(fixture=os.path.basename(path)):
+                self.assertEqual(run(["--check", path]), (0, "", ""))
+
+    def test_exit_statuses_strict_and_a_renamed_program(self):
+        with tempfile.TemporaryDirectory() as folder:
+            renamed = os.path.join(folder, "renamed.bat")
+            with open(renamed, "w") as f:
+                f.write("mycheck.exe KB05034441\r\nset /p X=\r\nsyscheck.exe KB%X%\r\n")
+            unknown = os.path.join(folder, "setup.txt")
+            with open(unknown, "w") as f:
+                f.write("syscheck.exe KB1\n")
+            rows = [
+                # (argv, status, words the output holds)
+                (["--check", os.path.join(folder, "missing.bat")], 2, "No such file"),
+                (["--check", unknown], 2, "give --host"),
+                (["--check", "--host", "cmd", unknown], 0, ""),
+                (["--check", renamed], 0, "warning: a call of syscheck whose arguments"),
+                (["--check", "--strict", renamed], 1, "error: a call of syscheck whose arguments"),
+                (["--check", "--program", "mycheck.exe", renamed], 1, "reads as KB5034441"),
+                (["--check", os.path.join(REPOSITORY, "examples", "cmd")], 0, "%* is not set"),
+            ]
+            for argv, status, words in rows:
+                with self.subTest(argv=argv[1:]):
+                    got, out, err = run(argv)
+                    self.assertEqual(got, status, out + err)
+                    self.assertIn(words, out + err)
+
+    def test_sarif_names_each_result_its_rule_and_place(self):
+        path = os.path.join(FIXTURES, "trapped.bat")
+        status, out, _ = run(["--check", "--format", "sarif", path])
+        self.assertEqual(status, 1)
+        log = json.loads(out)
+        self.assertEqual(log["version"], "2.1.0")
+        driver = log["runs"][0]["tool"]["driver"]
+        rule_ids = [rule["id"] for rule in driver["rules"]]
+        results = log["runs"][0]["results"]
+        self.assertEqual(len(results), sum(len(r) for r in findings(run(["--check", path])[1]).values()))
+        for result in results:
+            self.assertEqual(rule_ids[result["ruleIndex"]], result["ruleId"])
+            region = result["locations"][0]["physicalLocation"]["region"]
+            self.assertIn(region["startLine"], planted(path))
+
+    # Words that each writer must carry, and the reader give back.
+    WORDS = [["KB5034441"], ["KB5034441", "NPC"],
+             ["DLL", "kernel32.dll", "(10.0.19041.0,10.0.19041.65535)", "(10.0.19042.0,10.0.19042.9)"],
+             ["DLL", "my lib.dll", "(1.2.3.4,1.2.3.4)"], ["DLL", "a$b[1]&(x).dll", "(1.2.3.4,1.2.3.4)"],
+             ["DLL", "it's\u2019.dll", "(1.2.3.4,1.2.3.4)"], ["DLL", "100%.dll", "(1.2.3.4,1.2.3.4)"],
+             ["DLL", "sub dir\\x.dll", "(1.2.3.4,1.2.3.4)"], ["DLL", "^caret!.dll", "(1.2.3.4,1.2.3.4)"]]
+
+    def test_each_reader_gives_back_the_words_its_writer_wrote(self):
+        for host, reader in hosts.ARGUMENT_READERS.items():
+            for words in self.WORDS:
+                try:
+                    written = hosts.line_for(host, words)
+                except UsageError:
+                    continue  # the writer refuses what its host cannot carry
+                with self.subTest(host=host, words=words):
+                    self.assertEqual(grammar.split_command_line(reader(written)), words, written)
+                    self.assertEqual(run(["--explain", "--host", host, written])[0],
+                                     run(["--explain"] + words)[0])
+
+    def test_the_repositorys_snippets_and_examples_have_no_error(self):
+        paths = [os.path.join(REPOSITORY, "README.md"), os.path.join(REPOSITORY, "examples")]
+        paths += sorted(glob.glob(os.path.join(REPOSITORY, "docs", "*.md")))
+        status, out, err = run(["--check"] + paths)
+        self.assertEqual((status, err), (0, ""), out)
+        self.assertNotIn(": error: ", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
