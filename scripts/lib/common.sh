@@ -113,3 +113,26 @@ wine_exit_report() {
   tr -d '\r' <"$report"
   rm -f "$report"
 }
+
+# The Inno Setup compiler for the tests: npm's innosetup-compiler, pinned
+# by version and by the registry's integrity hash of its package, which
+# npm checks on install, installed once into the cache folder. Prints the
+# path of its ISCC.exe. Installs npm when it is missing.
+inno_compiler_version=6.3.1
+inno_compiler_integrity=sha512-Qynw7Xjv7ZN/beBvS7Kt+QL50Q/Zbf7cJDHZmxmwNbxqgZEWCZ+5tggC6naF4ij/9PqRfpvDP1ecZLFwusu6Lw==
+prepare_inno_compiler() {
+  local folder=${SYSCHECK_CACHE_DIR:-/var/cache/syscheck}/npm-innosetup-compiler-$inno_compiler_version
+  local iscc=$folder/node_modules/innosetup-compiler/bin/ISCC.exe
+  if [ ! -f "$iscc" ]; then
+    install_missing npm
+    mkdir -p "$folder"
+    printf '{"name":"syscheck-tests","private":true,"dependencies":{"innosetup-compiler":"%s"}}\n' \
+      "$inno_compiler_version" >"$folder/package.json"
+    printf '%s\n' '{"name":"syscheck-tests","lockfileVersion":3,"requires":true,"packages":{' \
+      '"":{"name":"syscheck-tests","dependencies":{"innosetup-compiler":"'"$inno_compiler_version"'"}},' \
+      '"node_modules/innosetup-compiler":{"version":"'"$inno_compiler_version"'",' \
+      '"integrity":"'"$inno_compiler_integrity"'"}}}' >"$folder/package-lock.json"
+    (cd "$folder" && npm ci --no-audit --no-fund --ignore-scripts >&2) || { rm -rf "$folder"; return 1; }
+  fi
+  echo "$iscc"
+}

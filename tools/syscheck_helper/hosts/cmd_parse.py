@@ -145,7 +145,7 @@ def _parse(text, first_line):
                 continue
             cooked.append(c)
             i += 1
-        commands.append(Command(line, start - line_start + 1, "".join(cooked).strip(), condition,
+        commands.append(Command(line, start - line_start + 1, "".join(cooked).lstrip().rstrip("\r"), condition,
                                 blocks[-1] if blocks else None))
         condition = ""
         while i < n and text[i] in "&|":
@@ -215,15 +215,30 @@ def wrappers(commands, programs):
             label = command.label
             continue
         words = re.findall(WORD, command.text)
-        while words and words[0].lower() in ("call", "start") or (words and words[0].startswith("/")):
-            words = words[1:]
-        command.calls_program = bool(words) and names_program(without_markers(words[0]).replace('"', ""),
-                                                              programs)
+        at, _ = program_index(words)
+        command.calls_program = at < len(words) and names_program(
+            without_markers(words[at]).replace('"', ""), programs)
         command.uses_parameters = bool(re.search(r"%~?[a-z]*[1-9*]", command.unexpanded, re.I))
         if label is not None and command.calls_program and command.uses_parameters:
             command.in_wrapper = label
             found.setdefault(label, []).append(command)
     return found
+
+
+def program_index(words):
+    """(the index of the program in a command's words, whether it waits):
+    after call, and after start's window title (its first quoted word) and
+    options, of which /wait waits."""
+    i, wait = 0, True
+    if words and words[0].lower() == "call":
+        i = 1
+    if i < len(words) and words[i].lower() == "start":
+        i, wait, title = i + 1, False, False
+        while i < len(words) and (words[i].startswith("/") or (words[i].startswith('"') and not title)):
+            title = title or words[i].startswith('"')
+            wait = wait or words[i].lower() == "/wait"
+            i += 1
+    return i, wait
 
 
 def expand_parameters(unexpanded, arguments):

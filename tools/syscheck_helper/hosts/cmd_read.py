@@ -22,17 +22,6 @@ def _unquote(token):
     return token.replace('"', "")
 
 
-def _start_words(words):
-    """(the program's index in `words` after start's options, /wait given)."""
-    i, wait = 1, False
-    if i < len(words) and words[i].startswith('"'):
-        i += 1  # the window title
-    while i < len(words) and words[i].startswith("/"):
-        wait = wait or words[i].lower() == "/wait"
-        i += 1
-    return i, wait
-
-
 def _answer_findings(commands, index, line):
     """How the answer of the call at commands[index] is taken: by the
     commands after it, up to the next call."""
@@ -92,12 +81,7 @@ def _call_of(text, command, programs, commands, index):
     """The Call of a command text that runs the program, or None."""
     spans = [(m.start(), m.group(0)) for m in re.finditer(cmd_parse.WORD, text)]
     words = [w for _, w in spans]
-    i, wait, found = 0, True, []
-    if words and words[0].lower() == "call":
-        i = 1
-    if i < len(words) and words[i].lower() == "start":
-        start, wait = _start_words(words[i:])
-        i += start
+    (i, wait), found = cmd_parse.program_index(words), []
     if i >= len(words) or not names_program(_unquote(cmd_parse.without_markers(words[i])), programs):
         return None
     if not wait:
@@ -110,10 +94,10 @@ def _call_of(text, command, programs, commands, index):
     # name does not matter; one in the arguments leaves them unknown.
     program_end = spans[i][0] + len(words[i])
     program = cmd_parse.without_markers(text[spans[i][0]:program_end])
-    arguments = text[program_end:].strip()
+    arguments = text[program_end:]
     if cmd_parse.MARK in arguments:
         return Call(command.line, command.column, None, cmd_parse.unresolved(arguments), found)
-    return Call(command.line, command.column, (program + " " + arguments).strip(), None, found)
+    return Call(command.line, command.column, program + arguments, None, found)
 
 
 def argument_line(text):

@@ -1,0 +1,45 @@
+; Calls of the stand-in syscheck.exe beside the installer, for the proof
+; that --check reads each call as NSIS passes it on. Built by makensis,
+; run under Wine with /S.
+Unicode true
+!define NAME "kernel32.dll"
+!define RANGE "(10.0.19041.0,10.0.19041.65535)"
+Name "calls"
+OutFile "calls_setup.exe"
+RequestExecutionLevel user
+SilentInstall silent
+Var /GLOBAL line
+!macro Check ARGS
+  ExecWait `"$EXEDIR\syscheck.exe" ${ARGS}` $0
+!macroend
+Function Wrapped
+  Pop $R1
+  ExecWait '"$EXEDIR\syscheck.exe" $R1' $0
+FunctionEnd
+Section
+  ExecWait '"$EXEDIR\syscheck.exe" KB5034441' $0
+  ExecWait "$\"$EXEDIR\syscheck.exe$\" KB5034441 NPC" $0
+  ExecWait `"$EXEDIR\syscheck.exe" DLL "my lib.dll" (1.2.3.4,1.2.3.4)` $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL ${NAME} ${RANGE}' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL $$x.dll (1.2.3.4,1.2.3.4)' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL [x].dll (1.2.3.4,1.2.3.4)' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL "a b$\"c.dll" (1.2.3.4,1.2.3.4)' $0
+  ExecWait "$\"$EXEDIR\syscheck.exe$\" DLL 'single.dll' (1.2.3.4,1.2.3.4)" $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL 100%.dll (1.2.3.4,1.2.3.4)' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL a^b&c.dll (1.2.3.4,1.2.3.4)' $0
+  ExecWait '"$EXEDIR\syscheck.exe"   DLL spaced.dll   (1.2.3.4,1.2.3.4)' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL tab$\tx.dll (1.2.3.4,1.2.3.4)' $0
+  StrCpy $line "DLL strcpy.dll (1.2.3.4,1.2.3.4)"
+  ExecWait '"$EXEDIR\syscheck.exe" $line' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL back`tick.dll (1.2.3.4,1.2.3.4)' $0
+  ExecWait `"$EXEDIR\syscheck.exe" DLL "it's.dll" (1.2.3.4,1.2.3.4)` $0
+  !insertmacro Check `DLL macro.dll (1.2.3.4,1.2.3.4)`
+  !insertmacro Check "DLL macro2.dll (1.2.3.4,1.2.3.4)"
+  Push "DLL function.dll (1.2.3.4,1.2.3.4)"
+  Call Wrapped
+  nsExec::Exec '"$EXEDIR\syscheck.exe" DLL nsexec.dll (1.2.3.4,1.2.3.4)'
+  Pop $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL "trailing\\" (1.2.3.4,1.2.3.4)' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL {brace}.dll (1.2.3.4,1.2.3.4)' $0
+  ExecWait '"$EXEDIR\syscheck.exe" DLL semi;colon.dll (1.2.3.4,1.2.3.4)' $0 ; a comment
+SectionEnd
