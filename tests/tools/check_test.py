@@ -107,7 +107,8 @@ class CheckTest(unittest.TestCase):
              ["DLL", "kernel32.dll", "(10.0.19041.0,10.0.19041.65535)", "(10.0.19042.0,10.0.19042.9)"],
              ["DLL", "my lib.dll", "(1.2.3.4,1.2.3.4)"], ["DLL", "a$b[1]&(x).dll", "(1.2.3.4,1.2.3.4)"],
              ["DLL", "it's\u2019.dll", "(1.2.3.4,1.2.3.4)"], ["DLL", "100%.dll", "(1.2.3.4,1.2.3.4)"],
-             ["DLL", "sub dir\\x.dll", "(1.2.3.4,1.2.3.4)"], ["DLL", "^caret!.dll", "(1.2.3.4,1.2.3.4)"]]
+             ["DLL", "sub dir\\x.dll", "(1.2.3.4,1.2.3.4)"], ["DLL", "^caret!.dll", "(1.2.3.4,1.2.3.4)"],
+             ["DLL", "dir\\", "(1.2.3.4,1.2.3.4)"], ["DLL", "sub dir\\\\", "(1.2.3.4,1.2.3.4)"]]
 
     def test_each_reader_gives_back_the_words_its_writer_wrote(self):
         for host, reader in hosts.ARGUMENT_READERS.items():
@@ -120,6 +121,47 @@ class CheckTest(unittest.TestCase):
                     self.assertEqual(grammar.split_command_line(reader(written)), words, written)
                     self.assertEqual(run(["--explain", "--host", host, written])[0],
                                      run(["--explain"] + words)[0])
+
+    # (host, a script, what syscheck receives after its program's name), by
+    # each host's documented rules; PowerShell's are tested only so, since
+    # it cannot run here (about_Parsing, about_Quoting_Rules).
+    RULES = [
+        ("powershell", "& .\\syscheck.exe DLL 'my lib.dll' '(1.2.3.4,1.2.3.4)'", ' DLL "my lib.dll" (1.2.3.4,1.2.3.4)'),
+        ("powershell", "& .\\syscheck.exe DLL \"a`tb.dll\" '(1,2)'", ' DLL "a\tb.dll" (1,2)'),
+        ("powershell", "$n = 'x y.dll'\n& .\\syscheck.exe DLL $n '(1,2)'", ' DLL "x y.dll" (1,2)'),
+        ("powershell", "$n = 'x.dll'\nsyscheck DLL \"$n\" '(1,2)'", " DLL x.dll (1,2)"),
+        ("powershell", "& .\\syscheck.exe DLL 'it''s.dll' '(1,2)'", " DLL it's.dll (1,2)"),
+        ("powershell", "& .\\syscheck.exe DLL \u2018a\u2019\u2019b.dll\u2019 '(1,2)'", " DLL a\u2019b.dll (1,2)"),
+        ("powershell", "& .\\syscheck.exe `\n  KB1", " KB1"),
+        ("powershell", "syscheck.exe --% DLL \"a b.dll\" (1,2)", ' DLL "a b.dll" (1,2)'),
+        ("powershell", "& .\\syscheck.exe KB1 # KB2", " KB1"),
+        ("powershell", "$p = Start-Process syscheck.exe 'DLL x.dll (1,2)' -Wait -PassThru", " DLL x.dll (1,2)"),
+        ("powershell", "function F($A) {\n  & .\\syscheck.exe $A\n}\nF 'KB7'", " KB7"),
+        ("inno", '[Run]\nFilename: "{tmp}\\syscheck.exe"; Parameters: "DLL ""a b.dll"" (1,2)"', ' DLL "a b.dll" (1,2)'),
+        ("inno", "[Code]\nprocedure P(); var R: Integer;\nbegin\n  Exec('syscheck.exe', 'DLL ' + #39 + 'q' + #39 + "
+                 "' (1,2)', '', SW_HIDE, ewWaitUntilTerminated, R);\nend;", " DLL 'q' (1,2)"),
+        ("cmd", "syscheck.exe DLL 100%%.dll (1,2)", " DLL 100%.dll (1,2)"),
+        ("cmd", 'set A=x\nif 1==1 (\n  set A=y\n  syscheck.exe DLL %A%.dll "(1,2)"\n)', ' DLL x.dll "(1,2)"'),
+        ("cmd", 'setlocal enabledelayedexpansion\nset A=x\nif 1==1 (\n  set A=y\n  syscheck.exe DLL !A!.dll "(1,2)"\n)',
+         ' DLL y.dll "(1,2)"'),
+        ("nsis", "!define N `a b.dll`\nSection\nExecWait '\"syscheck.exe\" DLL \"${N}\" $$x$\\t' $0\nSectionEnd",
+         ' DLL "a b.dll" $x\t'),
+        ("wix", '<?define A = "KB1"?><W><File Id="f" Name="syscheck.exe"/><Property Id="P" Value="x y"/>'
+                '<CustomAction Id="c" FileRef="f" ExeCommand="$(var.A) [P] [\\[]&amp;[\\]]"/></W>', " KB1 x y [&]"),
+    ]
+
+    def test_each_reader_follows_its_hosts_rules(self):
+        from syscheck_helper import check  # noqa: E402
+        from syscheck_helper.calls import program_names  # noqa: E402
+        for host, script, received in self.RULES:
+            with self.subTest(host=host, script=script):
+                calls = hosts.READERS[host](script, program_names(None))
+                self.assertEqual(len(calls), 1, calls)
+                line = calls[0].command_line
+                self.assertIsNotNone(line, calls[0].unresolved)
+                program_end = line.find('"', 1) + 1 if line.startswith('"') else len(line.split(" ")[0])
+                self.assertEqual(line[program_end:], received)
+                self.assertEqual(check.arguments_received(line), grammar.split_command_line(received))
 
     def test_the_repositorys_snippets_and_examples_have_no_error(self):
         paths = [os.path.join(REPOSITORY, "README.md"), os.path.join(REPOSITORY, "examples")]

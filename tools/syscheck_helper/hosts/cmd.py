@@ -15,4 +15,9 @@ def write(words):
         if re.search(r"[%!]", word):
             raise UsageError(f"--for cmd: cmd expands % and ! even inside quotes, so it cannot "
                              f"carry the name {shown(word)}")
-    return " ".join(w if w == "DLL" else f'"{w}"' for w in words)
+    # Backslashes before the closing quote are doubled, or the C runtime
+    # would read the last one and the quote as a quote in the word.
+    def quoted(word):
+        trailing = len(word) - len(word.rstrip("\\"))
+        return '"' + word + "\\" * trailing + '"'
+    return " ".join(w if w == "DLL" else quoted(w) for w in words)

@@ -152,22 +152,71 @@ def _statements(text):
     return out
 
 
+def _functions(statements):
+    """{name: (parameters, indices of its body's statements)} of each
+    function whose body lies in braces after its header."""
+    found, k = {}, 0
+    while k < len(statements):
+        header = re.match(r"(?i)function\s+([\w-]+)\s*(?:\(([^)]*)\))?\s*\{?", statements[k][2])
+        if not header:
+            k += 1
+            continue
+        depth, body, j = 0, [], k
+        while j < len(statements):
+            text = statements[j][2]
+            depth += text.count("{") - text.count("}")
+            if j > k:
+                body.append(j)
+            j += 1
+            if depth <= 0 and "{" in "".join(statements[i][2] for i in range(k, j)):
+                break
+        params = re.findall(r"\$(\w+)", header.group(2) or "")
+        for i in body:
+            declared = re.match(r"(?i)\s*param\s*\((.*)\)", statements[i][2])
+            if declared:
+                params += re.findall(r"\$(\w+)", declared.group(1))
+        found[header.group(1).lower()] = ([p.lower() for p in params], body)
+        k = j
+    return found
+
+
 def read(text, programs):
-    """The Calls of syscheck in a PowerShell script's text."""
+    """The Calls of syscheck in a PowerShell script's text; a function that
+    passes a parameter on to a call is followed to each of its calls."""
     statements, names, infos, calls = _statements(text), {}, {}, []
-    functions = {}
+    functions = _functions(statements)
+    in_body = {i for _, body in functions.values() for i in body}
+    sites = {}
+    for k, (line, column, statement) in enumerate(statements):
+        word = re.match(r"([\w-]+)", statement)
+        if word and word.group(1).lower() in functions and k not in in_body | {
+                i for i, s in enumerate(statements) if s[2].lower().startswith("function")}:
+            sites.setdefault(word.group(1).lower(), []).append(k)
     for k, (line, column, statement) in enumerate(statements):
         assign = re.match(r"(?i)\$(\w+)\s*=\s*('(?:[^']|'')*'|\"[^\"$`]*\")\s*$", statement)
         if assign:
             names[assign.group(1).lower()] = arguments(assign.group(2), names)[0][0][1]
         member = re.match(r"(?i)\$(\w+)\.(FileName|Arguments)\s*=\s*(.+)$", statement)
         if member:
-            infos.setdefault(member.group(1).lower(), {})[member.group(2).lower()] = \
-                arguments(member.group(3), names)[0][0][1] if arguments(member.group(3), names)[0] else ""
-        header = re.match(r"(?i)function\s+([\w-]+)\s*(?:\(([^)]*)\))?", statement)
-        if header:
-            params = re.findall(r"\$(\w+)", header.group(2) or "")
-            functions[header.group(1).lower()] = (params, k)
+            values = arguments(member.group(3), names)[0]
+            infos.setdefault(member.group(1).lower(), {})[member.group(2).lower()] = values[0][1] if values else ""
+        owner = next((name for name, (_, body) in functions.items() if k in body), None)
+        if owner is not None and sites.get(owner) and any(
+                re.search(rf"(?i)\${p}\b", statement) for p in functions[owner][0]):
+            for site in sites[owner]:
+                site_line, site_column, site_text = statements[site]
+                given = [v for kind, v in arguments(site_text[len(owner):], names)[0] if kind == "word"]
+                named = dict(re.findall(r"(?i)(?:^|(?<=\s))-(\w+)\s+('[^']*'|\"[^\"]*\"|\S+)",
+                                        site_text[len(owner):]))
+                scope = dict(names)
+                positional = iter(g for g in given if not g.startswith("-") and g not in
+                                  [arguments(v, names)[0][0][1] for v in named.values()])
+                for p in functions[owner][0]:
+                    value = next((arguments(v, names)[0][0][1] for n, v in named.items() if n.lower() == p), None)
+                    scope[p] = value if value is not None else next(positional, _MARK + "$" + p + _MARK)
+                calls += _calls_in(statement, site_line, site_column, scope, infos, programs,
+                                   statements[k + 1:k + 8])
+            continue
         calls += _calls_in(statement, line, column, names, infos, programs, statements[k + 1:k + 8])
     return calls
 
