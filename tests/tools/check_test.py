@@ -68,6 +68,9 @@ class CheckTest(unittest.TestCase):
             renamed = os.path.join(folder, "renamed.bat")
             with open(renamed, "w") as f:
                 f.write("mycheck.exe KB05034441\r\nset /p X=\r\nsyscheck.exe KB%X%\r\n")
+            unread = os.path.join(folder, "unread.bat")
+            with open(unread, "w") as f:
+                f.write("rem cmd /c syscheck.exe KB1 in a comment\r\ncmd /c syscheck.exe KB1\r\n")
             unknown = os.path.join(folder, "setup.txt")
             with open(unknown, "w") as f:
                 f.write("syscheck.exe KB1\n")
@@ -80,6 +83,9 @@ class CheckTest(unittest.TestCase):
                 (["--check", "--strict", renamed], 1, "error: a call of syscheck whose arguments"),
                 (["--check", "--program", "mycheck.exe", renamed], 1, "reads as KB5034441"),
                 (["--check", os.path.join(REPOSITORY, "examples", "cmd")], 0, "%* is not set"),
+                # A call that no reader reads is never passed in silence.
+                (["--check", unread], 0, "unread.bat:2:1: warning: this line names syscheck"),
+                (["--check", "--strict", unread], 1, "unread.bat:2:1: error: this line names syscheck"),
             ]
             for argv, status, words in rows:
                 with self.subTest(argv=argv[1:]):

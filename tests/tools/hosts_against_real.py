@@ -16,12 +16,12 @@ import subprocess
 import sys
 import tempfile
 
-import support  # noqa: F401  (puts tools/ on the path)
+import support  # noqa: F401,E402  (puts tools/ on the path)
 from syscheck_helper.calls import program_names  # noqa: E402
 from syscheck_helper.hosts import READERS  # noqa: E402
 from wine_batch import windows_path
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = support.HERE
 FIXTURES = {"cmd": "calls.bat", "nsis": "calls.nsi", "wix": "calls.wxs", "inno": "calls.iss"}
 # Calls (by a word of their line) that the host here reads otherwise than
 # the documented rules --check follows.

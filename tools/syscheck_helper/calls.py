@@ -6,9 +6,11 @@ import collections
 
 # A call that a reader found: where it stands (the wrapper call's place
 # when it came through a wrapper), the command line that syscheck
-# receives (None when it could not be resolved), why it could not be, and
-# what the reader found of how its answer is taken (Findings).
-Call = collections.namedtuple("Call", "line column command_line unresolved findings")
+# receives (None when it could not be resolved), why it could not be,
+# what the reader found of how its answer is taken (Findings), and, for a
+# call through a wrapper, the line of the call inside the wrapper.
+Call = collections.namedtuple("Call", "line column command_line unresolved findings source_line",
+                              defaults=(None,))
 Finding = collections.namedtuple("Finding", "line column level rule message")
 
 def program_names(program):

@@ -25,6 +25,7 @@ ANSWER_RULES = {
     "unresolved": "a call whose arguments the check cannot resolve",
     "powershell-grouping": "a bare (...) in PowerShell, its own grouping expression",
     "host-version": "a call whose command line depends on the host's version",
+    "unread-call": "a line that names syscheck where the check read no call",
 }
 # The fenced code blocks of a Markdown file that --check reads, by their
 # info string.
@@ -60,6 +61,39 @@ def findings_of(call, strict):
         steps = [s for s in trap.nexts if s.startswith("syscheck_ranges.py ")]
         advice = f" (next: {'; '.join(steps)})" if steps else f" ({trap.nexts[0]})" if trap.nexts else ""
         found.append(Finding(call.line, call.column, "error", "trap-" + trap.kind, trap.text + advice))
+    return found
+
+
+# Comments, by host: a mention of the program there is no call.
+_COMMENTS = {"cmd": r"(?i)^\s*@?(rem\b|::)", "nsis": r"^\s*[;#]", "wix": None,
+             "inno": r"^\s*(;|//|\{|\(\*)", "powershell": r"^\s*#"}
+# A word that runs something, not preceded by $ (a PowerShell variable).
+_RUNS = re.compile(r"(?i)(?<![$\w])(exec\w*|start(-process)?|saps|call|run|invoke(-expression)?|iex|"
+                   r"cmd(\.exe)?|process|shellexec\w*|nsexec\w*|for)\b|^\s*&|\|")
+
+
+def unread_mentions(host, text, calls, programs, strict):
+    """A warning (an error with --strict) for each line that names the
+    program after a word that runs something, outside a comment, where
+    no call was read: the check never says clean about a call that it did
+    not read (a for /f, cmd /c, Invoke-Expression, a plug-in it does not
+    know)."""
+    read = {c.line for c in calls} | {c.source_line for c in calls}
+    names = "|".join(re.escape(p) for p in sorted(programs, key=len, reverse=True))
+    mention = re.compile(rf"(?i)(^|[\s\\/\"'`(=]){names}($|[\s\"'`)])")
+    text = re.sub(r"<!--.*?-->|/\*.*?\*/|\(\*.*?\*\)|<#.*?#>",
+                  lambda m: re.sub(r"[^\n]", " ", m.group(0)), text, flags=re.S)
+    found = []
+    for number, line in enumerate(text.split("\n"), 1):
+        named, runs = mention.search(line), _RUNS.search(line)
+        if number in read or not named or not runs or runs.start() > named.start():
+            continue
+        if _COMMENTS.get(host) and re.match(_COMMENTS[host], line):
+            continue
+        found.append(Finding(number, 1, "error" if strict else "warning", "unread-call",
+                             "this line names syscheck beside a command that runs something, but "
+                             "the check read no call here: check it by hand, or write the call in a "
+                             "form that docs/checking-scripts.md lists"))
     return found
 
 
@@ -119,8 +153,10 @@ def main(paths, host=None, program=None, strict=False, output_format="text"):
             print(f"syscheck_ranges.py: --check {path}: {error.strerror}", file=sys.stderr)
             return 2
         for block_kind, first_line, block in _pieces(text, kind):
-            for call in READERS[block_kind](block, programs):
-                results += [(path, f._replace(line=f.line + first_line - 1)) for f in findings_of(call, strict)]
+            calls = READERS[block_kind](block, programs)
+            found = [f for call in calls for f in findings_of(call, strict)]
+            found += unread_mentions(block_kind, block, calls, programs, strict)
+            results += [(path, f._replace(line=f.line + first_line - 1)) for f in found]
     if output_format == "sarif":
         print(json.dumps(sarif(results), indent=1))
     else:

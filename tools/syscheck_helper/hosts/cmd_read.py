@@ -67,7 +67,8 @@ def read(text, programs):
             for inner in wrappers.get(label, []):
                 arguments = command.text.split(None, 2)[2] if len(words) > 2 else ""
                 text_in = cmd_parse.expand_parameters(inner.unexpanded, arguments)
-                calls.append(_call_of(text_in, command, programs, commands, index))
+                call = _call_of(text_in, command, programs, commands, index)
+                calls.append(call and call._replace(source_line=inner.line))
             continue
         if command.in_wrapper and any(c.text.lower().split()[:2] == ["call", ":" + command.in_wrapper]
                                       for c in commands):

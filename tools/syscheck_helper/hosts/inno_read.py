@@ -155,8 +155,8 @@ def _code_calls(code, first_line, programs):
                 scope = dict(names, **{p: evaluate(g, names) for p, g in zip(owner[2], given)})
                 site_line = first_line + code.count("\n", 0, site.start()) + 1
                 site_column = site.start() - code.rfind("\n", 0, site.start())
-                calls += _one(match.group(1).lower(), args, scope, after, site_line,
-                              site_column, programs)
+                calls += [c._replace(source_line=line) for c in _one(
+                    match.group(1).lower(), args, scope, after, site_line, site_column, programs)]
             continue
         calls += _one(match.group(1).lower(), args, names, after, line, column, programs)
     return calls

@@ -186,8 +186,8 @@ def _calls_on(line, number, defines, variables, parameters, programs, following,
     arguments = command_line
     if _MARK in arguments.split(first, 1)[-1]:
         unknown = ", ".join(sorted(set(re.findall(_MARK + "(.*?)" + _MARK, arguments.split(first, 1)[-1]))))
-        return [Call(line_at, column, None, f"{unknown} is not set in this file", found)]
-    return [Call(line_at, column, command_line.replace(_MARK, ""), None, found)]
+        return [Call(line_at, column, None, f"{unknown} is not set in this file", found, number)]
+    return [Call(line_at, column, command_line.replace(_MARK, ""), None, found, number)]
 
 
 def argument_line(text):

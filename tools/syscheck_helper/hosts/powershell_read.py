@@ -98,13 +98,12 @@ def arguments(text, names):
 
 
 SWITCHES = {"wait", "passthru", "nonewwindow", "usenewenvironment", "loaduserprofile"}
-POSITIONAL = {"filepath": 0, "argumentlist": 1, "args": 1}
 
 
 def _start_process(text, names):
     """(FilePath, the ArgumentList's elements, the switches) of
     Start-Process's parameters, named or positional."""
-    given, switches, positional, at = {}, set(), [], 0
+    given, switches, positional, at, current = {}, set(), [], 0, None
     for match in list(re.finditer(r"(?i)(?:^|(?<=\s))-(\w+):?", text)) + [None]:
         segment = text[at:match.start()] if match else text[at:]
         if at == 0 or current in SWITCHES:
@@ -214,8 +213,8 @@ def read(text, programs):
                 for p in functions[owner][0]:
                     value = next((arguments(v, names)[0][0][1] for n, v in named.items() if n.lower() == p), None)
                     scope[p] = value if value is not None else next(positional, _MARK + "$" + p + _MARK)
-                calls += _calls_in(statement, site_line, site_column, scope, infos, programs,
-                                   statements[k + 1:k + 8])
+                calls += [c._replace(source_line=line) for c in _calls_in(
+                    statement, site_line, site_column, scope, infos, programs, statements[k + 1:k + 8])]
             continue
         calls += _calls_in(statement, line, column, names, infos, programs, statements[k + 1:k + 8])
     return calls
