@@ -13,10 +13,13 @@ HELPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "t
 def helper_words(*arguments):
     """The words of the one line that the helper prints for ARGUMENTS; fails
     when it does not answer with one line and status 0, or says more on
-    stderr than notes (a release name's line says what else it holds)."""
+    stderr than notes (a release name's line says what else it holds) and
+    the warning on a bound that names a build of an enablement package."""
     done = subprocess.run([sys.executable, HELPER, *arguments],
                           capture_output=True, text=True, check=False)
-    notes_only = all(line.startswith("syscheck_ranges.py: note: ") for line in done.stderr.splitlines())
+    notes_only = all(line.startswith("syscheck_ranges.py: note: ") or
+                     (line.startswith("syscheck_ranges.py: warning: ") and "enablement package" in line)
+                     for line in done.stderr.splitlines())
     if done.returncode != 0 or not notes_only or done.stdout.count("\n") != 1:
         raise AssertionError(f"the helper failed for {arguments}: {done.returncode} {done.stderr!r}")
     # The names used here hold no space, so words are split at spaces.
