@@ -6,9 +6,12 @@ rules: many lines made from the grammar (explain_lines.py), near misses
 among them, each asked with sampled versions. The helper's answer must be
 the core's for every one; and every line that --explain passes with no
 trap must be in the documented form and answer, in the core, as its plain
-reading does. Prints how many lines and versions ran."""
+reading does; and every next step of every trap must be a helper command
+that runs and exits 0, or a sentence that says why no line can mean the
+text. Prints how many lines, versions and next steps ran."""
 
 import random
+import shlex
 import subprocess
 import sys
 
@@ -19,7 +22,7 @@ from syscheck_helper import explain, grammar  # noqa: E402  (support puts tools/
 
 def main(oracle):
     rng = random.Random(20261222)
-    rows, expected, labels, plain = [], [], [], []
+    rows, expected, labels, plain, steps = [], [], [], [], {}
     lines = unplain = 0
     for _ in range(20000):
         version = explain_lines.random_version(rng)
@@ -28,7 +31,11 @@ def main(oracle):
             continue
         lines += 1
         reading = grammar.Reading(words)
-        passed = not explain.explain(words).traps
+        traps = explain.explain(words).traps
+        passed = not traps
+        for trap in traps:
+            for step in trap.nexts:
+                steps.setdefault(step, words)
         meant = explain_lines.plain_reading(words) if passed else None
         if passed and meant is None and reading.form != "update":
             print(f"explain_against_core: {words!r} has no trap but is not in the documented form",
@@ -56,7 +63,20 @@ def main(oracle):
                               [want for _, want, _ in plain],
                               [answers[i] if i < len(answers) else "" for i, _, _ in plain],
                               "versions asked on lines with no trap")
-    return 1 if status or unplain else 0
+    # Each next step once: a command runs in the helper and exits 0.
+    bad = 0
+    for step, words in steps.items():
+        if step.startswith("syscheck_ranges.py "):
+            done = support.run(shlex.split(step)[1:])
+            ok = done[0] == 0
+        else:
+            ok = "no line can" in step
+        if not ok:
+            bad += 1
+            if bad <= 20:
+                print(f"explain_against_core: {words!r}: the next step {step!r} does not work", file=sys.stderr)
+    print(f"explain_against_core (next steps): {len(steps)} next steps, {bad} that do not work")
+    return 1 if status or unplain or bad else 0
 
 
 if __name__ == "__main__":

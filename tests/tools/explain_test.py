@@ -73,6 +73,7 @@ class ExplainTest(unittest.TestCase):
         ("DLL x.dll (1.2.3.4,1.2.3.9,1.0.0.0)", "more than one comma", "no line can mean"),
         ("DLL x.dll (1.2.3.4.1.2.3.9)", "no comma", "no line can mean"),
         ("DLL x.dll (1.2.3.4)", "no comma", "--exactly 1.2.3.4 --file x.dll"),
+        ("DLL x.dll (1.2.3.-1)", "no comma", "no line can mean"),
         ("DLL x.dll ()", "an empty range holds nothing", "no version lies in what the ranges name"),
         # A three-part bound: one command for each reading.
         ("DLL x.dll (10.0.19041,10.0.19045)", "has 3 part(s)",

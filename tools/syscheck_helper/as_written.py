@@ -96,8 +96,10 @@ def _one_range(text, problems):
     if len(bounds) == 1:
         problems.append(f"the range {shown(text)} has no comma: the tool reads its first four "
                         "components as the low bound and the next four as the high bound")
+        # One bound of four parts from 0 to 65535 plainly means that version.
         exact = _bound(bounds[0], False, [])
-        return [[(b, b)] for b in exact if len(bounds[0].split(".")) == 4] or None
+        return [[(b, b)] for b in exact if len(bounds[0].split(".")) == 4
+                and all(0 <= p <= MAX for p in b)] or None
     if len(bounds) > 2:
         problems.append(f"the range {shown(text)} has more than one comma: the tool does not read "
                         "what follows the high bound")

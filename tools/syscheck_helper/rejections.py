@@ -41,7 +41,7 @@ def next_steps_of(reading, plain_of):
                     "blank", plain_of(words[:bad] + [split.replace(" ", "").replace("\t", "")]
                                       + words[closing[0] + 1:]))
         later = [i for i in range(bad, len(words)) if words[i].startswith("(")]
-        if later and not words[bad].startswith("("):
+        if bad == 2 and later and not words[bad].startswith("("):
             name = " ".join(words[1:later[0]])
             return (text + f": a file name that holds a blank must be quoted, as in DLL \"{name}\" "
                     "(LOW,HIGH)", plain_of(["DLL", name] + words[later[0]:]))
