@@ -138,9 +138,13 @@ def _parse(text, first_line):
                 continue
             elif not quoted and (c in "&|\n" or (c == ")" and blocks)):
                 break
-            elif not quoted and (c in "<>" or (c in "0123456789" and text[i + 1:i + 2] in "<>"
+            elif not quoted and (c in "<>" or (c in "0123456789" and text[i + 1:i + 2] in ("<", ">")
                                                and (i == start or text[i - 1] in " \t"))):
                 redirect = re.match(r'[0-9]?(?:>>?|<)(?:&[0-9]|\s*(?:"[^"]*"|[^\s&|()<>]+))?', text[i:])
+                if redirect is None:  # a digit that only stands before the end
+                    cooked.append(c)
+                    i += 1
+                    continue
                 i += max(1, redirect.end())
                 continue
             cooked.append(c)

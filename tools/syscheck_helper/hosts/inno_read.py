@@ -59,8 +59,10 @@ def _arguments(code, at):
         c = code[i]
         if c == "'":
             i = code.find("'", i + 1)
-            while code[i + 1:i + 2] == "'":
+            while i >= 0 and code[i + 1:i + 2] == "'":
                 i = code.find("'", i + 2)
+            if i < 0:  # a string that never ends
+                return args, len(code)
         elif c == "(":
             depth += 1
         elif c == ")":
@@ -77,14 +79,14 @@ def _arguments(code, at):
 
 def evaluate(expression, names):
     """A string expression's value; what is unknown becomes a marker."""
-    value, rest = [], expression.strip()
-    for term in re.findall(r"'(?:[^']|'')*'|#\$?[0-9A-Fa-f]+|ExpandConstant\s*\((?:[^()]|\([^()]*\))*\)|[\w.]+|\S",
-                           rest, re.I):
+    value = []
+    for term in re.findall(r"'(?:[^']|'')*'?|#\$?[0-9A-Fa-f]+|ExpandConstant\s*\((?:[^()]|\([^()]*\))*\)|[\w.]+|\S",
+                           expression.strip(), re.I):
         if term.startswith("'"):
-            value.append(term[1:-1].replace("''", "'"))
-        elif term.startswith("#"):
+            value.append(term[1:-1 if len(term) > 1 and term.endswith("'") else None].replace("''", "'"))
+        elif re.fullmatch(r"#\$?[0-9A-Fa-f]+", term) and (term[1] == "$" or term[1:].isdigit()):
             value.append(chr(int(term[2:], 16) if term[1] == "$" else int(term[1:])))
-        elif term.lower().startswith("expandconstant"):
+        elif term.lower().startswith("expandconstant") and "(" in term:
             value.append(evaluate(term[term.index("(") + 1:-1], names).replace("{{", "{"))
         elif term == "+":
             continue

@@ -55,7 +55,7 @@ def read(text, programs):
         elements, defines = _elements(text)
     except xml.parsers.expat.ExpatError as error:
         return [Call(error.lineno, error.offset + 1, None, f"the file is not well-formed XML ({error})", [])]
-    properties = {a["Id"]: a["Value"] for n, a, _, _ in elements if n == "Property" and "Value" in a}
+    properties = {a["Id"]: a["Value"] for n, a, _, _ in elements if n == "Property" and "Value" in a and "Id" in a}
     files, programs_of = {}, {}
     for name, attributes, _, _ in elements:
         if name in ("File", "Binary") and "Id" in attributes:
