@@ -147,6 +147,12 @@ class CheckTest(unittest.TestCase):
         ("inno", "[Code]\nprocedure P(); var R: Integer;\nbegin\n  Exec('syscheck.exe', 'DLL ' + #39 + 'q' + #39 + "
                  "' (1,2)', '', SW_HIDE, ewWaitUntilTerminated, R);\nend;", " DLL 'q' (1,2)"),
         ("cmd", "syscheck.exe DLL 100%%.dll (1,2)", " DLL 100%.dll (1,2)"),
+        # The program through a variable whose value is known only in part.
+        ("cmd", 'set EXE=%~dp0syscheck.exe\n"%EXE%" KB1', " KB1"),
+        ("nsis", 'Section\nStrCpy $R5 "$EXEDIR\\syscheck.exe"\nExecWait \'"$R5" KB1\' $0\nSectionEnd', " KB1"),
+        ("inno", "[Code]\nprocedure X(); var F: String; R: Integer;\nbegin\n  F := ExpandConstant('{tmp}\\syscheck.exe');"
+                 "\n  Exec(F, 'KB1', '', SW_HIDE, ewWaitUntilTerminated, R);\nend;", " KB1"),
+        ("powershell", '$exe = "$PSScriptRoot\\syscheck.exe"\n& $exe KB1', " KB1"),
         ("cmd", 'set A=x\nif 1==1 (\n  set A=y\n  syscheck.exe DLL %A%.dll "(1,2)"\n)', ' DLL x.dll "(1,2)"'),
         ("cmd", 'setlocal enabledelayedexpansion\nset A=x\nif 1==1 (\n  set A=y\n  syscheck.exe DLL !A!.dll "(1,2)"\n)',
          ' DLL y.dll "(1,2)"'),

@@ -135,8 +135,13 @@ def _run_entry(line, number, programs):
 
 def _code_calls(code, first_line, programs):
     names = {}
-    for match in re.finditer(r"(?i)\b(\w+)\s*(?::\s*\w+\s*)?(?::=|=)\s*('(?:[^']|'')*'(?:\s*\+\s*'(?:[^']|'')*')*)\s*;", code):
-        names[match.group(1).lower()] = evaluate(match.group(2), {})
+    # Constants and assignments of a string expression; what an expression
+    # holds that is not constant stays a marker.
+    for match in re.finditer(r"(?i)\b(\w+)\s*(?::\s*\w+\s*)?(?::=|=)\s*((?:'(?:[^']|'')*'|ExpandConstant\s*\("
+                             r"(?:[^()]|\([^()]*\))*\)|#\$?[0-9A-Fa-f]+|\w+)(?:\s*\+\s*(?:'(?:[^']|'')*'|"
+                             r"ExpandConstant\s*\((?:[^()]|\([^()]*\))*\)|#\$?[0-9A-Fa-f]+|\w+))*)\s*;", code):
+        if "'" in match.group(2) or match.group(2).lower().startswith("expandconstant"):
+            names[match.group(1).lower()] = evaluate(match.group(2), names)
     headers = [(m.start(), m.group(1).lower(), [p.lower() for p in re.findall(r"(\w+)\s*:", m.group(2) or "")])
                for m in re.finditer(r"(?i)\b(?:function|procedure)\s+(\w+)\s*(?:\(([^)]*)\))?", code)]
     calls = []

@@ -98,8 +98,9 @@ def read(text, programs):
             body[3].append((number, line))
         elif word == "strcpy" and len(parts) >= 3:
             assigned = value(parts[2][1], defines, variables, {})
-            if _MARK not in assigned:
-                variables[parts[1][1].lstrip("$").upper()] = assigned
+            # What it holds of other variables stays a marker: a program's
+            # path is still known by its name, an argument is unresolved.
+            variables[parts[1][1].lstrip("$").upper()] = assigned
     # The calls: at the top level, in a !macro at each !insertmacro, in a
     # Function at each Call after a Push.
     top = [(n, l) for n, l in lines]

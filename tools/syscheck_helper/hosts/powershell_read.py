@@ -63,7 +63,9 @@ def read(text, programs):
                 i for i, s in enumerate(statements) if s[2].lower().startswith("function")}:
             sites.setdefault(word.group(1).lower(), []).append(k)
     for k, (line, column, statement) in enumerate(statements):
-        assign = re.match(r"(?i)\$(\w+)\s*=\s*('(?:[^']|'')*'|\"[^\"$`]*\")\s*$", statement)
+        # A string, in either quotes: what it holds of other variables stays
+        # a marker, so that a program's path is still known by its name.
+        assign = re.match(r"(?i)\$(\w+)\s*=\s*('(?:[^']|'')*'|\"(?:[^\"`]|`.)*\")\s*$", statement)
         if assign:
             names[assign.group(1).lower()] = arguments(assign.group(2), names)[0][0][1]
         member = re.match(r"(?i)\$(\w+)\.(FileName|Arguments)\s*=\s*(.+)$", statement)
