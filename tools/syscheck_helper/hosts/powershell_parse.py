@@ -117,7 +117,9 @@ def native_line(program, values):
     verbatim = [v for kind, v in values if kind == "verbatim"]
     if verbatim:
         line += " " + verbatim[0]
-    return line, any('"' in w for w in words)
+    # Windows PowerShell 5.1 drops an empty argument, and passes a " inside
+    # one as it stands; PowerShell 7.3 and later pass "" and \".
+    return line, any('"' in w or not w for w in words)
 
 
 def statements(text):

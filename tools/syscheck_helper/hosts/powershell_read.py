@@ -139,8 +139,9 @@ def _calls_in(statement, line, column, names, infos, programs, following):
         command_line, depends = native_line(values[0][1], values[1:])
         if depends:
             found.append(Finding(line, column, "warning", "host-version",
-                                 'an argument holds a ": Windows PowerShell 5.1 passes it as it '
-                                 'stands, PowerShell 7.3 and later as \\"'))
+                                 'an argument holds a " or is empty: Windows PowerShell 5.1 passes '
+                                 'a " as it stands and drops an empty argument, PowerShell 7.3 and '
+                                 'later pass \\" and ""'))
     if re.search(r"(?i)(\$LASTEXITCODE|\.ExitCode)\s+-(gt\s+0|ge\s+1)\b", later):
         found.append(Finding(line, column, "error", "greater-than-zero",
                              "a test for a code above 0 is false for every negative code: test -eq 0"))
