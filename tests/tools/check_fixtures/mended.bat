@@ -12,6 +12,10 @@ syscheck.exe DLL com10.dll (1.0.0.0,1.0.65535.65535)
 if %ERRORLEVEL% NEQ 0 goto :eof
 syscheck.exe KB5034441
 if %ERRORLEVEL% NEQ 0 goto :eof
+if 1==1 (
+  syscheck.exe KB5034441
+)
+echo %ERRORLEVEL%
 start /wait syscheck.exe KB5034441
 call :check DLL kernel32.dll (10.0.19041.0,10.0.19041.65535)
 goto :eof

@@ -19,6 +19,11 @@ if %ERRORLEVEL% NEQ 0 goto :eof
 rem expect: errorlevel-test
 syscheck.exe KB5034441
 if errorlevel 1 goto :eof
+if 1==1 (
+  rem expect: early-expansion
+  syscheck.exe KB5034441
+  echo %ERRORLEVEL%
+)
 rem expect: no-wait
 start syscheck.exe KB5034441
 rem expect: trap-range-text

@@ -15,5 +15,7 @@ $exe = "$PSScriptRoot\syscheck.exe"
 & "$PSScriptRoot\syscheck.exe" DLL kernel32.dll (10.0.19041.0,10.0.19041.65535)
 # expect: no-wait
 Start-Process -FilePath "$PSScriptRoot\syscheck.exe" -ArgumentList 'KB5034441'
+# expect: lost-answer
+Start-Process -FilePath "$PSScriptRoot\syscheck.exe" -ArgumentList 'KB5034441' -Wait
 # expect: trap-range-text
 & "$PSScriptRoot\syscheck.exe" DLL kernel32.dll '(10.0.19041.0,10.0.19041.*)'
