@@ -15,14 +15,12 @@ one cmd batch file. Prints how many cases ran."""
 
 import os
 import random
-import shutil
 import sys
-import tempfile
 
 import explain_lines
 import support
 from syscheck_helper import explain, grammar  # noqa: E402  (support puts tools/ on the path)
-from wine_batch import E_FAIL, S_OK, answers_of, windows_path
+from wine_batch import E_FAIL, S_OK, answers_of, fixture_folders, windows_path
 
 LINES = 120
 STEM = "@stem@"
@@ -34,13 +32,8 @@ def other(version):
 
 
 def main(build_dir):
-    prefix = os.environ["WINEPREFIX"]
     template = support.fixture_template(build_dir)
-    folder = os.path.join(prefix, "drive_c", "syscheck-explain")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    work = tempfile.mkdtemp(prefix="syscheck-explain-")
-    try:
+    with fixture_folders("syscheck-explain") as (folder, work):
         rng = random.Random(20261222)
         tool = windows_path(os.path.join(build_dir, "syscheck.exe"))
         commands, expected, labels, lines = [], [], [], 0
@@ -70,9 +63,6 @@ def main(build_dir):
         answers = answers_of(commands, work, windows_path(work))
         return support.verdict("explain_against_tool", labels, expected, answers,
                                f"cases on {lines} lines with no trap")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

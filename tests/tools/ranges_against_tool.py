@@ -13,24 +13,17 @@ once. Prints how many cases ran."""
 
 import os
 import random
-import shutil
 import subprocess
 import sys
-import tempfile
 
 import helper_line
 import range_cases
 import support
-from wine_batch import E_FAIL, S_OK, answers_of, windows_path
+from wine_batch import E_FAIL, S_OK, answers_of, fixture_folders, windows_path
 
 def main(build_dir):
-    prefix = os.environ["WINEPREFIX"]
     template = support.fixture_template(build_dir)
-    folder = os.path.join(prefix, "drive_c", "syscheck-ranges")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    work = tempfile.mkdtemp(prefix="syscheck-ranges-")
-    try:
+    with fixture_folders("syscheck-ranges") as (folder, work):
         rng = random.Random(20261221)
         files, commands, expected, labels = {}, [], [], []
         tool = windows_path(os.path.join(build_dir, "syscheck.exe"))
@@ -57,10 +50,7 @@ def main(build_dir):
                 sys.exit(f"ranges_against_tool: --version-of {name} read {done.stdout!r}{done.stderr!r}")
         answers = answers_of(commands, work, windows_path(work))
         return support.verdict("ranges_against_tool", labels, expected, answers,
-                                   f"cases on {len(files)} files")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-        shutil.rmtree(folder, ignore_errors=True)
+                               f"cases on {len(files)} files")
 
 
 if __name__ == "__main__":

@@ -1,8 +1,11 @@
 """Runs many syscheck command lines under Wine through one cmd batch file,
 so that Wine starts once, and reads back each line's %ERRORLEVEL%."""
 
+import contextlib
 import os
+import shutil
 import subprocess
+import tempfile
 
 
 
@@ -12,6 +15,22 @@ def errorlevel(code):
 
 
 S_OK, E_FAIL = errorlevel(0), errorlevel(0x80004005)
+
+
+@contextlib.contextmanager
+def fixture_folders(name):
+    """(C:\\NAME in $WINEPREFIX, made empty, for fixture files that the tool
+    names relative to its system directory as ..\\..\\NAME\\FILE, and a
+    temporary folder for the batch file), both removed afterwards."""
+    folder = os.path.join(os.environ["WINEPREFIX"], "drive_c", name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    work = tempfile.mkdtemp(prefix=name + "-")
+    try:
+        yield folder, work
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def windows_path(path):
