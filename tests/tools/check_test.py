@@ -164,15 +164,14 @@ class CheckTest(unittest.TestCase):
 
     def test_each_reader_follows_its_hosts_rules(self):
         from syscheck_helper import check  # noqa: E402
-        from syscheck_helper.calls import program_names  # noqa: E402
+        from syscheck_helper.calls import program_names, split_program  # noqa: E402
         for host, script, received in self.RULES:
             with self.subTest(host=host, script=script):
                 calls = hosts.READERS[host](script, program_names(None))
                 self.assertEqual(len(calls), 1, calls)
                 line = calls[0].command_line
                 self.assertIsNotNone(line, calls[0].unresolved)
-                program_end = line.find('"', 1) + 1 if line.startswith('"') else len(line.split(" ")[0])
-                self.assertEqual(line[program_end:], received)
+                self.assertEqual(split_program(line)[1], received)
                 self.assertEqual(check.arguments_received(line), grammar.split_command_line(received))
 
     def test_the_repositorys_snippets_and_examples_have_no_error(self):

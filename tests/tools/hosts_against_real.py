@@ -17,7 +17,7 @@ import sys
 import tempfile
 
 import support  # noqa: F401,E402  (puts tools/ on the path)
-from syscheck_helper.calls import program_names  # noqa: E402
+from syscheck_helper.calls import program_names, split_program  # noqa: E402
 from syscheck_helper.hosts import READERS  # noqa: E402
 from wine_batch import windows_path
 
@@ -35,11 +35,7 @@ HOST_DIFFERENCES = {"wix": {
 
 def after_program(command_line):
     """The command line after its program's name, as the C runtime cuts it."""
-    if command_line.startswith('"'):
-        end = command_line.find('"', 1)
-        return command_line[end + 1:] if end >= 0 else ""
-    cut = [i for i in (command_line.find(" "), command_line.find("\t")) if i >= 0]
-    return command_line[min(cut):] if cut else ""
+    return split_program(command_line)[1]
 
 
 def run_host(host, script, work, build_dir):

@@ -11,7 +11,7 @@ import re
 import sys
 
 from . import explain, grammar
-from .calls import Finding, program_names
+from .calls import Finding, program_names, split_program
 from .hosts import READERS
 
 EXTENSIONS = {".bat": "cmd", ".cmd": "cmd", ".nsi": "nsis", ".nsh": "nsis", ".wxs": "wix",
@@ -35,16 +35,8 @@ RULES = dict(ANSWER_RULES, **{"trap-" + k: v for k, v in explain.KINDS.items()})
 
 
 def arguments_received(command_line):
-    """The arguments syscheck's C runtime makes of its command line: the
-    program name ends at the closing quote when it begins with one, else at
-    the first blank; the rest is split by the usual rules."""
-    if command_line.startswith('"'):
-        end = command_line.find('"', 1)
-        rest = "" if end < 0 else command_line[end + 1:]
-    else:
-        cut = [i for i in (command_line.find(" "), command_line.find("\t")) if i >= 0]
-        rest = command_line[min(cut):] if cut else ""
-    return grammar.split_command_line(rest)
+    """The arguments syscheck's C runtime makes of its command line."""
+    return grammar.split_command_line(split_program(command_line)[1])
 
 
 def findings_of(call, strict):
@@ -139,7 +131,7 @@ def scripts(paths, host):
 def main(paths, host=None, program=None, strict=False, output_format="text"):
     """--check: 0 when clean, 1 when there is an error, 2 when a file cannot
     be read or its host is unknown."""
-    programs, results, status = program_names(program), [], 0
+    programs, results = program_names(program), []
     for path in scripts(paths, host):
         kind = host_of(path, host)
         if kind is None:
@@ -162,7 +154,7 @@ def main(paths, host=None, program=None, strict=False, output_format="text"):
     else:
         for path, f in results:
             print(f"{path}:{f.line}:{f.column}: {f.level}: {f.message} [{f.rule}]")
-    return 1 if any(f.level == "error" for _, f in results) else status
+    return 1 if any(f.level == "error" for _, f in results) else 0
 
 
 def sarif(results):

@@ -9,7 +9,8 @@ import itertools
 import re
 import sys
 
-from . import as_written, grammar, names, next_steps, range_text, rejections, releases, versions
+from . import as_written, grammar, intervals, names, next_steps, range_text, rejections, releases, versions
+from .hosts import ARGUMENT_READERS
 from .errors import shown
 from .next_steps import command
 
@@ -42,7 +43,6 @@ class Explanation:
         self.said, self.notes, self.traps = [], [], []
         self.plain = []  # the next steps that write what the line plainly means
 
-
     def trap(self, kind, text, nexts):
         self.traps.append(Trap(kind, text, list(nexts)))
 
@@ -65,7 +65,7 @@ def _update_line(reading, out):
         elif number == range_text.INT_MAX and not first[2:].lstrip("+0").startswith("2147483647"):
             nexts = ["the tool reads no update number above 2147483647, so no line can mean it"]
         else:
-            nexts = [command("--explain", f"KB{number}", *reading.words[1:2])]
+            nexts = out.plain
         out.trap("update-number", f"{shown(first)} reads as KB{number}: the number is read like a C number (blanks, "
                  "one sign, leading zeros, digits up to the first other character, saturated), and "
                  f"a machine lists the update as KB{number}", nexts)
@@ -126,7 +126,7 @@ def _file_version_line(reading, out):
                 if any(c < 0 or c > as_written.MAX for c in bound):
                     traps.append(("part-out-of-bounds", f"the range {argument}'s {which} bound reads as "
                                   f"{'.'.join(map(str, bound))}: parts lie between 0 and 65535"))
-            if _box(bounds) is None:
+            if box is None:
                 traps.append(("empty-range", f"the range {argument} holds nothing: in some part its low bound lies "
                                "above its high bound"))
         if meaning.readings is None:
@@ -143,11 +143,10 @@ def _file_version_line(reading, out):
 
     def steps(reading_list, names_list):
         if reading_list is None:
-            return [f"no line can mean what the ranges say: {read_as_all}"]
+            return ["no line can mean what the ranges say: write each bound as four decimal parts "
+                    "from 0 to 65535, such as (10.0.19041.0,10.0.19041.65535), and ask the helper "
+                    "for the ranges"]
         return [step for r in reading_list for n in names_list for step in next_steps.for_intervals(r, n)]
-
-    read_as_all = ("write each bound as four decimal parts from 0 to 65535, such as "
-                   "(10.0.19041.0,10.0.19041.65535), and ask the helper for the ranges")
     out.plain = steps(readings, fixed_names[:1])
     for kind, why, fixed in names.traps(file_name) if file_name else []:
         out.trap("name-" + kind, f"the name {shown(file_name)}: {why}",
@@ -160,7 +159,7 @@ def _file_version_line(reading, out):
     # A build that only an enablement package reports, at an end of the
     # versions the line means (not inside it, where the helper's own ranges
     # put such bounds).
-    reading_now = next_steps.merged(readings[0])
+    reading_now = intervals.merged(readings[0])
     for low, high in reading_now:
         for bound in (low, high):
             warning = None if file_name is None else releases.enablement_warning(file_name, bound)
@@ -168,7 +167,7 @@ def _file_version_line(reading, out):
                 # Each end that names such a build asks for its files' build instead.
                 moved = [tuple(releases.enablement_base(b) or b for b in pair) for pair in reading_now]
                 out.trap("enablement-build", warning, steps([moved], fixed_names[:1]))
-    difference = next_steps.same_versions(boxes, readings[0])
+    difference = intervals.same_versions(boxes, readings[0])
     if difference is not None:
         point, by_tool = difference
         version = versions.format_version(point)
@@ -210,7 +209,6 @@ def main(line, host=None):
         if len(line) != 1:
             print("syscheck_ranges.py: --explain --host takes one text", file=sys.stderr)
             return 2
-        from .hosts import ARGUMENT_READERS  # noqa: E402  (the readers use this module's callers)
         line = [ARGUMENT_READERS[host](line[0])]
     words = grammar.split_command_line(line[0]) if len(line) == 1 else line
     out = explain(words)

@@ -6,14 +6,12 @@ escapes the next character, & && || | end a command, redirections are
 taken out, ( at a command's start opens a block and an unquoted ) ends
 it; !VAR! under delayed expansion as each command runs. What this file
 cannot know (a variable that the environment sets, a parameter) becomes
-a marker, MARK + name + MARK, which the reader reports when it stands in
+a marker (calls.marked), which the reader reports when it stands in
 syscheck's arguments."""
 
 import re
 
-from ..calls import names_program
-
-MARK = "\0"
+from ..calls import marked, names_program, unknowns
 WORD = r'(?:"[^"]*"?|[^\s,;=])+'  # a word of cmd: blanks , ; = separate, quotes group
 _IF = re.compile(r'(?i)\s*(?:/i\s+)?(?:not\s+)?(?:errorlevel\s+\S+|(?:exist|defined)\s+(?:"[^"]*"|\S+)|'
                  r'(?:"[^"]*"|[^\s=]+)\s*==\s*(?:"[^"]*"|[^\s=()]+)|'
@@ -59,7 +57,7 @@ def expand_percent(text, env, parameters=None):
             value = None if parameters is None else parameters.get(digit)
             if value is not None and match.group(1):
                 value = value.strip('"')
-            out.append(MARK + "%" + match.group(0) + MARK if value is None else value)
+            out.append(marked("%" + match.group(0)) if value is None else value)
             i += 1 + len(match.group(0))
             continue
         end = text.find("%", i + 1)
@@ -68,13 +66,13 @@ def expand_percent(text, env, parameters=None):
             continue
         name = text[i + 1:end]
         value = env.get(name.upper()) if ":" not in name else None
-        out.append(value if value is not None else MARK + "%" + name + "%" + MARK)
+        out.append(value if value is not None else marked("%" + name + "%"))
         i = end + 1
     return "".join(out)
 
 
 def expand_delayed(text, env):
-    return re.sub(r"!([^!\n]+)!", lambda m: env.get(m.group(1).upper(), MARK + m.group(0) + MARK), text)
+    return re.sub(r"!([^!\n]+)!", lambda m: env.get(m.group(1).upper(), marked(m.group(0))), text)
 
 
 def parse(text, first_line):
@@ -207,7 +205,7 @@ def _assign(text, env):
     name, value = match.group(3).upper(), match.group(4)
     if match.group(2):
         value = value[:value.rfind('"')] if '"' in value else value
-    env[name] = MARK + "%" + name + "%" + MARK if match.group(1) else value
+    env[name] = marked("%" + name + "%") if match.group(1) else value
 
 
 def wrappers(commands, programs):
@@ -221,7 +219,7 @@ def wrappers(commands, programs):
         words = re.findall(WORD, command.text)
         at, _ = program_index(words)
         command.calls_program = at < len(words) and names_program(
-            without_markers(words[at]).replace('"', ""), programs)
+            words[at].replace('"', ""), programs)
         command.uses_parameters = bool(re.search(r"%~?[a-z]*[1-9*]", command.unexpanded, re.I))
         if label is not None and command.calls_program and command.uses_parameters:
             command.in_wrapper = label
@@ -254,11 +252,7 @@ def expand_parameters(unexpanded, arguments):
     return "".join(c.text for c in parse(expand_percent(unexpanded, {}, parameters), 1))
 
 
-def without_markers(text):
-    return re.sub(MARK + ".*?" + MARK, "", text)
-
-
 def unresolved(text):
     """What the markers in a text stand for, in words."""
-    names = re.findall(MARK + "(.*?)" + MARK, text)
+    names = unknowns(text)
     return None if not names else ", ".join(f"{n} is not set in this file" for n in names)

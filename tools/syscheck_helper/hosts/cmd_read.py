@@ -10,7 +10,7 @@ among a command's arguments; Windows does not, and this follows Windows."""
 import re
 
 from . import cmd_parse
-from ..calls import Call, Finding, names_program
+from ..calls import MARK, Call, Finding, names_program, unknowns, without_markers
 
 
 def _words(text):
@@ -30,7 +30,7 @@ def _answer_findings(commands, index, line):
     for later in commands[index + 1:]:
         if later.calls_program:
             break
-        condition = later.condition.lower().replace(cmd_parse.MARK, "")
+        condition = later.condition.lower().replace(MARK, "")
         if re.match(r"(not\s+)?errorlevel\b", condition):
             found.append(Finding(line, call.column, "error", "errorlevel-test",
                                  f"'if {later.condition.strip()}' (line {later.line}) is false for every "
@@ -83,7 +83,7 @@ def _call_of(text, command, programs, commands, index):
     spans = [(m.start(), m.group(0)) for m in re.finditer(cmd_parse.WORD, text)]
     words = [w for _, w in spans]
     (i, wait), found = cmd_parse.program_index(words), []
-    if i >= len(words) or not names_program(_unquote(cmd_parse.without_markers(words[i])), programs):
+    if i >= len(words) or not names_program(_unquote(words[i]), programs):
         return None
     if not wait:
         found.append(Finding(command.line, command.column, "error", "no-wait",
@@ -94,9 +94,9 @@ def _call_of(text, command, programs, commands, index):
     # rest of the command's text after it. A marker in the program's own
     # name does not matter; one in the arguments leaves them unknown.
     program_end = spans[i][0] + len(words[i])
-    program = cmd_parse.without_markers(text[spans[i][0]:program_end])
+    program = without_markers(text[spans[i][0]:program_end])
     arguments = text[program_end:]
-    if cmd_parse.MARK in arguments:
+    if unknowns(arguments):
         return Call(command.line, command.column, None, cmd_parse.unresolved(arguments), found)
     return Call(command.line, command.column, program + arguments, None, found)
 
@@ -105,5 +105,5 @@ def argument_line(text):
     """--explain --host cmd: the arguments as a batch file's line holds
     them after the program (what --for cmd writes): % expansion, then
     carets and quotes."""
-    return cmd_parse.without_markers("".join(c.text for c in cmd_parse.parse(
+    return without_markers("".join(c.text for c in cmd_parse.parse(
         cmd_parse.expand_percent(text, {}), 1)))

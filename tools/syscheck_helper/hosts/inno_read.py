@@ -10,9 +10,8 @@ parameter to Exec is followed to each call with constant arguments."""
 
 import re
 
-from ..calls import Call, Finding, names_program
+from ..calls import Call, Finding, marked, names_program, unknowns
 
-_MARK = "\0"
 # The parameter places of each function: (file name, parameters, wait), and
 # whether its result is the program's exit code.
 FUNCTIONS = {"exec": (0, 1, 4, True), "execasoriginaluser": (0, 1, 4, True),
@@ -24,7 +23,7 @@ def _ispp(text):
     defines = {}
     for match in re.finditer(r'(?im)^\s*#define\s+(\w+)\s+(?:"([^"]*)"|(\S+))', text):
         defines[match.group(1)] = match.group(2) if match.group(2) is not None else match.group(3)
-    return re.sub(r"\{#(\w+)\}", lambda m: defines.get(m.group(1), _MARK + m.group(0) + _MARK), text), defines
+    return re.sub(r"\{#(\w+)\}", lambda m: defines.get(m.group(1), marked(m.group(0))), text), defines
 
 
 def _without_comments(code):
@@ -91,7 +90,7 @@ def evaluate(expression, names):
         elif term == "+":
             continue
         else:
-            value.append(names.get(term.lower(), _MARK + term + _MARK))
+            value.append(names.get(term.lower(), marked(term)))
     return "".join(value)
 
 
@@ -122,13 +121,13 @@ def _run_entry(line, number, programs):
     if "filename" not in fields:
         return []
     program = fields["filename"].replace('""', '"').replace("{{", "{")
-    if not names_program(re.sub(r"\{[^}]*\}", "", program).replace(_MARK, ""), programs):
+    if not names_program(re.sub(r"\{[^}]*\}", "", program), programs):
         return []
     found = [Finding(number, 1, "error", "lost-answer",
                      "Inno Setup ignores the exit code of a [Run] entry: call syscheck from [Code] "
                      "with Exec and test its ResultCode for 0")]
     parameters = fields.get("parameters", "").replace('""', '"').replace("{{", "{")
-    if _MARK in parameters or re.search(r"\{[^}]*\}", parameters):
+    if unknowns(parameters) or re.search(r"\{[^}]*\}", parameters):
         return [Call(number, 1, None, "a constant or define in Parameters is known only at run time", found)]
     return [Call(number, 1, f'"{program}" {parameters}', None, found)]
 
@@ -174,7 +173,7 @@ def _one(function, args, names, after, line, column, programs):
     if len(args) <= params_at:
         return []
     program = evaluate(args[file_at], names)
-    if not names_program(re.sub(_MARK + ".*?" + _MARK, "", re.sub(r"\{[^}]*\}", "", program)), programs):
+    if not names_program(re.sub(r"\{[^}]*\}", "", program), programs):
         return []
     found = []
     if len(args) > wait_at and args[wait_at].strip().lower() == "ewnowait":
@@ -190,8 +189,8 @@ def _one(function, args, names, after, line, column, programs):
                              f"a test of {code_name} above 0 is false for every negative code: test "
                              f"{code_name} = 0"))
     parameters = evaluate(args[params_at], names)
-    if _MARK in parameters:
-        unknown = ", ".join(sorted(set(re.findall(_MARK + "(.*?)" + _MARK, parameters))))
+    if unknowns(parameters):
+        unknown = ", ".join(sorted(unknowns(parameters)))
         return [Call(line, column, None, f"{unknown} is not set to a constant in this file", found)]
     return [Call(line, column, f'"{program}" {parameters}', None, found)]
 

@@ -10,9 +10,8 @@ that Pops its parameter, are followed to each !insertmacro and Call."""
 
 import re
 
-from ..calls import Call, Finding, names_program
+from ..calls import Call, Finding, marked, names_program, split_program, unknowns, without_markers
 
-_MARK = "\0"
 EXEC = {"execwait": 0, "exec": 0, "nsexec::exec": None, "nsexec::exectostack": None,
         "nsexec::exectolog": None, "execshellwait": None, "execshell": None}
 
@@ -54,8 +53,8 @@ def value(text, defines, variables, parameters):
             name = token[2:-1]
             if name in parameters:
                 return parameters[name]
-            return defines.get(name, _MARK + token + _MARK)
-        return variables.get(token[1:].upper(), _MARK + token + _MARK)
+            return defines.get(name, marked(token))
+        return variables.get(token[1:].upper(), marked(token))
     return re.sub(r"\$\$|\$\\.|\$\{[^}]*\}|\$[A-Za-z_][A-Za-z0-9_.]*|\$[0-9]", one, text)
 
 
@@ -103,9 +102,9 @@ def read(text, programs):
             variables[parts[1][1].lstrip("$").upper()] = assigned
     # The calls: at the top level, in a !macro at each !insertmacro, in a
     # Function at each Call after a Push.
-    top = [(n, l) for n, l in lines]
+    in_bodies = {n for body in list(macros.values()) + list(functions.values()) for n, _ in body[3]}
     pushed, used = None, set()
-    for index, (number, line) in enumerate(top):
+    for index, (number, line) in enumerate(lines):
         parts = tokens(line)
         if not parts:
             continue
@@ -116,31 +115,30 @@ def read(text, programs):
             used.add(("macro", parts[1][1]))
             _, _, names, macro_lines = macros[parts[1][1]]
             given = {n: value(p[1], defines, variables, {}) for n, p in zip(names, parts[2:])}
-            for inner_number, inner in macro_lines:
-                calls += _calls_on(inner, inner_number, defines, variables, given, programs,
-                                   macro_lines, at=(number, parts[0][0]))
+            calls += _calls_in_body(macro_lines, defines, variables, given, programs, (number, parts[0][0]))
         elif word == "call" and len(parts) >= 2 and parts[1][1].lower() in functions:
             used.add(("function", parts[1][1].lower()))
             _, _, _, function_lines = functions[parts[1][1].lower()]
             popped = [tokens(l) for _, l in function_lines]
             names = {p[1][1].lstrip("$").upper() for p in popped if len(p) >= 2 and p[0][1].lower() == "pop"}
             given_vars = dict(variables, **{name: pushed for name in names if pushed is not None})
-            for inner_number, inner in function_lines:
-                calls += _calls_on(inner, inner_number, defines, given_vars, {}, programs,
-                                   function_lines, at=(number, parts[0][0]))
-        elif not _in_body(number, macros, functions):
-            calls += _calls_on(line, number, defines, variables, {}, programs, top[index:])
+            calls += _calls_in_body(function_lines, defines, given_vars, {}, programs, (number, parts[0][0]))
+        elif number not in in_bodies:
+            calls += _calls_on(line, number, defines, variables, {}, programs, lines[index:])
     # A !macro or Function that this file never uses: its calls are read
     # with its parameters unknown, so that they are reported, not skipped.
     for kind, name, _, body_lines in list(macros.values()) + list(functions.values()):
         if (kind, name) not in used:
-            for k, (inner_number, inner) in enumerate(body_lines):
-                calls += _calls_on(inner, inner_number, defines, {}, {}, programs, body_lines[k:])
+            calls += _calls_in_body(body_lines, defines, {}, {}, programs, None)
     return calls
 
 
-def _in_body(number, macros, functions):
-    return any(number in (n for n, _ in body[3]) for body in list(macros.values()) + list(functions.values()))
+def _calls_in_body(body_lines, defines, variables, parameters, programs, at):
+    """The Calls in a !macro's or Function's lines, each named at `at`
+    (the line and column of the !insertmacro or Call), or at its own line
+    when `at` is None."""
+    return [call for k, (number, line) in enumerate(body_lines)
+            for call in _calls_on(line, number, defines, variables, parameters, programs, body_lines[k:], at=at)]
 
 
 def _calls_on(line, number, defines, variables, parameters, programs, following, at=None):
@@ -163,8 +161,8 @@ def _calls_on(line, number, defines, variables, parameters, programs, following,
         if not args:
             return []
         command_line = value(args[0][1], defines, variables, parameters)
-    first = command_line[1:].split('"', 1)[0] if command_line.startswith('"') else command_line.split(" ", 1)[0]
-    if not names_program(first.replace(_MARK, ""), programs):
+    first, arguments = split_program(command_line)
+    if not names_program(first, programs):
         return []
     found = []
     if instruction in ("exec", "execshell"):
@@ -184,11 +182,10 @@ def _calls_on(line, number, defines, variables, parameters, programs, following,
     if re.search(r"\$\{If\}\s+\$\w+\s+(>\s*0|>=\s*1)\b", " ".join(l for _, l in following[1:8])):
         found.append(Finding(line_at, column, "error", "greater-than-zero",
                              "a test for a code above 0 is false for every negative code: test for 0"))
-    arguments = command_line
-    if _MARK in arguments.split(first, 1)[-1]:
-        unknown = ", ".join(sorted(set(re.findall(_MARK + "(.*?)" + _MARK, arguments.split(first, 1)[-1]))))
+    if unknowns(arguments):
+        unknown = ", ".join(sorted(unknowns(arguments)))
         return [Call(line_at, column, None, f"{unknown} is not set in this file", found, number)]
-    return [Call(line_at, column, command_line.replace(_MARK, ""), None, found, number)]
+    return [Call(line_at, column, without_markers(command_line, "X"), None, found, number)]
 
 
 def argument_line(text):

@@ -7,18 +7,18 @@ that a native program gets."""
 
 import re
 
+from ..calls import marked
 from ..grammar import windows_command_line
 from .powershell import QUOTES  # the single quotes that the writer doubles
 
-MARK = "\0"
 DOUBLE = '"\u201c\u201d\u201e'
 _ESCAPES = {"0": "\0", "a": "\a", "b": "\b", "e": "\x1b", "f": "\f", "n": "\n", "r": "\r", "t": "\t", "v": "\v"}
 
 
 def expand(text, names):
     return re.sub(r"\$\{([^}]+)\}|\$([A-Za-z_][\w:]*)|\$\(",
-                  lambda m: names.get((m.group(1) or m.group(2) or "").lower(), MARK + m.group(0) + MARK)
-                  if m.group(0) != "$(" else MARK + "$(" + MARK, text)
+                  lambda m: names.get((m.group(1) or m.group(2) or "").lower(), marked(m.group(0)))
+                  if m.group(0) != "$(" else marked("$("), text)
 
 
 def arguments(text, names):
@@ -42,7 +42,7 @@ def arguments(text, names):
                 i += 1
                 if depth == 0:
                     break
-            values.append(("grouping", MARK + "(...)" + MARK))
+            values.append(("grouping", marked("(...)")))
             continue
         value, start_of_value = [], i
         while i < n and text[i] not in " \t|;&(){},\n":

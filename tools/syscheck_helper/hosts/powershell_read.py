@@ -17,9 +17,9 @@ passes its parameter on is followed to each call of it."""
 
 import re
 
-from ..calls import Call, Finding, names_program
+from ..calls import Call, Finding, marked, names_program, split_program, unknowns, without_markers
 from ..grammar import windows_command_line
-from .powershell_parse import MARK as _MARK, arguments, native_line, start_process, statements as _statements
+from .powershell_parse import arguments, native_line, start_process, statements as _statements
 
 
 def _functions(statements):
@@ -85,7 +85,7 @@ def read(text, programs):
                                   [arguments(v, names)[0][0][1] for v in named.values()])
                 for p in functions[owner][0]:
                     value = next((arguments(v, names)[0][0][1] for n, v in named.items() if n.lower() == p), None)
-                    scope[p] = value if value is not None else next(positional, _MARK + "$" + p + _MARK)
+                    scope[p] = value if value is not None else next(positional, marked("$" + p))
                 calls += [c._replace(source_line=line) for c in _calls_in(
                     statement, site_line, site_column, scope, infos, programs, statements[k + 1:k + 8])]
             continue
@@ -101,7 +101,7 @@ def _calls_in(statement, line, column, names, infos, programs, following):
     process = re.search(r"(?i)\[(?:System\.)?Diagnostics\.Process\]::Start\(\s*\$(\w+)\s*\)", body)
     if start:
         program, elements, switches = start_process(start.group(2), names)
-        if program is None or not names_program(re.sub(_MARK + ".*?" + _MARK, "", program), programs):
+        if program is None or not names_program(program, programs):
             return []
         if "wait" not in switches or "passthru" not in switches:
             found.append(Finding(line, column, "error", "no-wait" if "wait" not in switches else "lost-answer",
@@ -115,8 +115,8 @@ def _calls_in(statement, line, column, names, infos, programs, following):
         command_line = windows_command_line([program]) + (" " + " ".join(elements) if elements else "")
     elif process:
         info = infos.get(process.group(1).lower(), {})
-        program = info.get("filename", _MARK + "$" + process.group(1) + ".FileName" + _MARK)
-        if not names_program(re.sub(_MARK + ".*?" + _MARK, "", program), programs):
+        program = info.get("filename", marked("$" + process.group(1) + ".FileName"))
+        if not names_program(program, programs):
             return []
         if not re.search(r"(?i)WaitForExit\(\)", later) or not re.search(r"(?i)\.ExitCode\b", later):
             found.append(Finding(line, column, "error", "lost-answer",
@@ -128,8 +128,7 @@ def _calls_in(statement, line, column, names, infos, programs, following):
         if not invoke:
             return []
         values, grouping, _ = arguments(invoke.group(2) + (invoke.group(3) if invoke.lastindex == 3 else ""), names)
-        if not values or values[0][0] != "word" or not names_program(
-                re.sub(_MARK + ".*?" + _MARK, "", values[0][1]).replace("/", "\\"), programs):
+        if not values or values[0][0] != "word" or not names_program(values[0][1], programs):
             return []
         if grouping:
             found.append(Finding(line, column, "error", "powershell-grouping",
@@ -145,13 +144,13 @@ def _calls_in(statement, line, column, names, infos, programs, following):
     if re.search(r"(?i)(\$LASTEXITCODE|\.ExitCode)\s+-(gt\s+0|ge\s+1)\b", later):
         found.append(Finding(line, column, "error", "greater-than-zero",
                              "a test for a code above 0 is false for every negative code: test -eq 0"))
-    arguments_part = command_line.split(" ", 1)[1] if " " in command_line else ""
-    if _MARK in arguments_part and "(...)" not in arguments_part:
-        unknown = ", ".join(sorted(set(re.findall(_MARK + "(.*?)" + _MARK, arguments_part))))
+    arguments_part = split_program(command_line)[1]
+    if unknowns(arguments_part) and "(...)" not in arguments_part:
+        unknown = ", ".join(sorted(unknowns(arguments_part)))
         return [Call(line, column, None, f"{unknown} is not set to a constant in this file", found)]
     if "(...)" in arguments_part:
         return [Call(line, column, None, "a grouping expression is evaluated by PowerShell", found)]
-    return [Call(line, column, re.sub(_MARK + ".*?" + _MARK, "X", command_line), None, found)]
+    return [Call(line, column, without_markers(command_line, "X"), None, found)]
 
 
 def argument_line(text):

@@ -10,9 +10,8 @@ quoted path; an ExeCommand that begins with the program runs it too."""
 import re
 import xml.parsers.expat
 
-from ..calls import Call, Finding, names_program
+from ..calls import Call, Finding, marked, names_program, split_program, unknowns, without_markers
 
-_MARK = "\0"
 
 
 def _elements(text):
@@ -37,15 +36,15 @@ def _elements(text):
 def formatted(text, properties, files, defines):
     """An ExeCommand once the preprocessor and Windows Installer have read
     it; what is unknown becomes a marker."""
-    text = re.sub(r"\$\(var\.([\w.]+)\)", lambda m: defines.get(m.group(1), _MARK + m.group(0) + _MARK), text)
+    text = re.sub(r"\$\(var\.([\w.]+)\)", lambda m: defines.get(m.group(1), marked(m.group(0))), text)
 
     def one(match):
         inner = match.group(1)
         if inner.startswith("\\") and len(inner) == 2:
             return inner[1]
         if inner[:1] in "#!":
-            return files.get(inner[1:], _MARK + match.group(0) + _MARK)
-        return properties.get(inner, _MARK + match.group(0) + _MARK)
+            return files.get(inner[1:], marked(match.group(0)))
+        return properties.get(inner, marked(match.group(0)))
     return re.sub(r"\[(\\.|[^\[\]]*)\]", one, text)
 
 
@@ -75,10 +74,10 @@ def read(text, programs):
                 continue
             command_line, arguments = f'"{programs_of.get(key, key)}" {command}', command
         else:
-            first = command[1:].split('"', 1)[0] if command.startswith('"') else command.split(" ", 1)[0]
-            if not names_program(re.sub(_MARK + ".*?" + _MARK, "", first), programs):
+            first, arguments = split_program(command)
+            if not names_program(first, programs):
                 continue
-            command_line, arguments = command, command[len(first) + (2 if command.startswith('"') else 0):]
+            command_line = command
         found = []
         returned = attributes.get("Return", "check")
         if returned == "ignore":
@@ -88,11 +87,11 @@ def read(text, programs):
             found.append(Finding(line, column, "error", "no-wait",
                                  f'Return="{returned}" does not stop the installation on syscheck\'s '
                                  'answer: use Return="check"'))
-        if _MARK in arguments:
-            unknown = ", ".join(sorted(set(re.findall(_MARK + "(.*?)" + _MARK, arguments))))
+        if unknowns(arguments):
+            unknown = ", ".join(sorted(unknowns(arguments)))
             calls.append(Call(line, column, None, f"{unknown} is not set in this file", found))
         else:
-            calls.append(Call(line, column, re.sub(_MARK + ".*?" + _MARK, "X", command_line), None, found))
+            calls.append(Call(line, column, without_markers(command_line, "X"), None, found))
     return calls
 
 
